@@ -23,6 +23,7 @@ nothing and exits 0.
 """
 
 import argparse
+import os
 import re
 import sys
 from pathlib import Path
@@ -38,13 +39,35 @@ LAYERS = [
 LAYER_OF = {folder: level for level, folders in enumerate(LAYERS) for folder in folders}
 
 # Includes between two folders of one layer that the physics asks for:
-# (including file, included header), both relative to src/.
+# (including file, included file), both relative to src/.
 SAME_LAYER = set()
 
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+# Every include, quoted or in angle brackets. A quoted name is looked up as
+# the compiler does: beside the including file first, then under src/ (the
+# one include directory of the sources); a name in angle brackets under src/
+# only. A name in angle brackets that names no file of src/ is a standard or
+# system header and is not judged. "..", "." and repeated slashes are
+# resolved before the file is judged, so that a path cannot pass by its first
+# folder alone.
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)', re.M)
+
+
+def resolve(src, including, header, quoted):
+    """The file under src/ that an include names, as a path relative to src/
+    ("" when it names no file of src/), and whether it stays inside src/."""
+    candidates = ([including.parent / header] if quoted else []) + [src / header]
+    for candidate in candidates:
+        path = Path(os.path.normpath(candidate))
+        if path.is_file():
+            try:
+                return path.relative_to(src).as_posix(), True
+            except ValueError:
+                return path.as_posix(), False
+    return "", True
 
 
 def problems(src):
+    src = Path(os.path.normpath(src.resolve()))
     found = []
     for path in sorted(src.rglob("*")):
         if path.suffix not in (".h", ".cpp") or not path.is_file():
@@ -55,15 +78,28 @@ def problems(src):
             found.append("%s: a file outside the layered folders (%s)" % (name, ", ".join(LAYER_OF)))
             continue
         for match in INCLUDE.finditer(path.read_text(encoding="utf-8", errors="replace")):
-            header = match.group(1)
-            target = header.split("/")[0] if "/" in header else ""
+            quoted = match.group(1) is not None
+            header = match.group(1) if quoted else match.group(2)
+            shown = '"%s"' % header if quoted else "<%s>" % header
+            target_file, inside = resolve(src, path, header, quoted)
+            if not target_file:
+                if quoted:
+                    found.append("%s includes %s, which names no file under src/ and so is in no layered folder"
+                                 % (name, shown))
+                continue
+            if not inside:
+                found.append("%s includes %s, which is %s, outside src/ and so in no layered folder"
+                             % (name, shown, target_file))
+                continue
+            target = target_file.split("/")[0] if "/" in target_file else ""
+            named = shown if target_file == header else "%s (%s)" % (shown, target_file)
             if target not in LAYER_OF:
-                found.append("%s includes \"%s\", which is in no layered folder" % (name, header))
+                found.append("%s includes %s, which is in no layered folder" % (name, named))
             elif LAYER_OF[target] > LAYER_OF[folder]:
-                found.append("%s includes \"%s\": %s lies above %s" % (name, header, target, folder))
-            elif target != folder and LAYER_OF[target] == LAYER_OF[folder] and (name, header) not in SAME_LAYER:
-                found.append("%s includes \"%s\": %s and %s are one layer, and this include is not among the "
-                             "listed ones (scripts/check_layers.py)" % (name, header, folder, target))
+                found.append("%s includes %s: %s lies above %s" % (name, named, target, folder))
+            elif target != folder and LAYER_OF[target] == LAYER_OF[folder] and (name, target_file) not in SAME_LAYER:
+                found.append("%s includes %s: %s and %s are one layer, and this include is not among the "
+                             "listed ones (scripts/check_layers.py)" % (name, named, folder, target))
     return found
 
 

@@ -2,7 +2,8 @@
 """The layer check on a scratch tree: includes down the layers and within a
 folder pass; one that runs upward, one between two folders of one layer that
 is not listed, and a file outside the layered folders fail, each named in one
-line. And the tree itself passes."""
+line, whether the include is quoted or in angle brackets and whatever path
+leads to the file. And the tree itself passes."""
 
 import subprocess
 import sys
@@ -24,7 +25,13 @@ class Layers(unittest.TestCase):
         self.assertEqual((r.returncode, r.stdout), (0, ""))
 
     def test_each_include_that_breaks_the_order_is_named(self):
-        down = {"track/a.cpp": '#include "track/a.h"\n#include "input/b.h"\n#include "platform/c.h"\n'}
+        # Headers of each layer, and a file that includes down the layers, from
+        # its own folder by a bare name, and standard headers.
+        headers = {h: "#pragma once\n" for h in ("track/a.h", "input/b.h", "platform/c.h", "model/d.h",
+                                                  "integration/stage_loop.h")}
+        down = {**headers,
+                "track/a.cpp": '#include "track/a.h"\n#include "input/b.h"\n#include <platform/c.h>\n'
+                               '#include "a.h"\n#include "../model/d.h"\n#include <vector>\n'}
         # (files, exit status, words of the line)
         cases = [
             (down, 0, None),
@@ -33,6 +40,14 @@ class Layers(unittest.TestCase):
             ({"wind/e.cpp": '#include "track/a.h"\n'}, 1, "wind and track are one layer"),
             ({"f.cpp": "int f();\n"}, 1, "outside the layered folders"),
             ({"run/g.cpp": '#include "h.h"\n'}, 1, "in no layered folder"),
+            # The same upward include, by every path the compiler resolves.
+            ({"track/h.cpp": '#include <integration/stage_loop.h>\n'}, 1, "integration lies above track"),
+            ({"track/h.cpp": '#include "track/../integration/stage_loop.h"\n'}, 1,
+             "(integration/stage_loop.h): integration lies above track"),
+            ({"track/h.cpp": '#include "../integration/stage_loop.h"\n'}, 1, "integration lies above track"),
+            ({"track/h.cpp": '#include ".//track/./../integration//stage_loop.h"\n'}, 1,
+             "integration lies above track"),
+            ({"track/h.cpp": '#include "../../outside.h"\n', "../outside.h": "\n"}, 1, "outside src/"),
         ]
         for files, status, words in cases:
             with self.subTest(files=files), tempfile.TemporaryDirectory() as d:

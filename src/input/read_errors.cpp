@@ -100,8 +100,16 @@ std::string RecordName::text(std::int64_t failed_item) const {
   if (entry == 0 && failed_item >= 0 && c.values_per_entry > 0)
     entry = std::clamp<std::int64_t>(failed_item / c.values_per_entry + 1, 1, std::max<std::int64_t>(c.count, 1));
   std::string t(c.singular);
-  t += entry > 0 ? " " + std::to_string(entry) + " of " + std::to_string(c.count)
-                 : " 1 to " + std::to_string(c.count);
+  // Appended piece by piece: a literal joined before a temporary string is
+  // an insertion at its front, which g++ 12 misjudges as an overlapping copy.
+  if (entry > 0) {
+    t += ' ';
+    t += std::to_string(entry);
+    t += " of ";
+  } else {
+    t += " 1 to ";
+  }
+  t += std::to_string(c.count);
   if (!c.part.empty()) t += ", " + std::string(c.part);
   if (c.count_line > 0) t += "; count on line " + std::to_string(c.count_line);
   return t;

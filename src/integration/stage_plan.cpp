@@ -181,10 +181,12 @@ void check_result_file_sizes(RunContext& ctx, const std::vector<StagePlan>& stag
     const double n = f.channels;
     const double values = 1.0 + s * (3.0 + 2.0 * n) + n * records;
     if (!(values > kMaxResultFileValues)) continue;
-    const std::string size = "\"" + std::string(f.file) + "\" would hold " + count_text(values) + " values (" +
-                             count_text(n) + " channels, " + count_text(records) + " records in " + count_text(s) +
-                             (s == 1.0 ? " speed stage" : " speed stages") +
-                             "), more than the 2147483648 (8 GB) that a result file can hold";
+    std::string size(1, '"');  // appended, not a literal joined before a temporary (see read_errors.cpp)
+    size += f.file;
+    size += "\" would hold ";
+    size += count_text(values) + " values (" + count_text(n) + " channels, " + count_text(records) +
+            " records in " + count_text(s) + (s == 1.0 ? " speed stage" : " speed stages") +
+            "), more than the 2147483648 (8 GB) that a result file can hold";
     const bool by_records = n * records >= s * (3.0 + 2.0 * n);
     if (by_records ? n >= records : 3.0 + 2.0 * n >= s)
       stop_with_bad_value(ctx, f.label, f.unit, f.record, f.count + ": " + size);

@@ -57,48 +57,59 @@ bool history_free_force(float c, const LawParameters& p, float d, float dv, floa
 // Four-state bilinear hysteresis with kinematic hardening: elastic stiffness
 // p2, post-yield stiffness p3, yield band 2*p4 that travels with the force.
 // The memory holds the upper yield force; the lower one lies 2*p4 below it.
+// An elastic step that passes a yield force is taken at p2 up to that force
+// and the rest at p3: from the elastic states either force, from a yielding
+// state (a reversal) the opposite one, so that a reversal across the whole
+// band within one step ends on the other yield branch.
 void bilinear_hysteresis(const LawParameters& p, float d, float dc, std::int32_t s0, std::int32_t& s, float F0,
                          float& F, float M0, float& M) {
   const float p2 = p(2);
   const float p3 = p(3);
   const float p4 = p(4);
   const float delta = d - dc;
+  const float trial = F0 + p2 * delta;
+  const float lower = M0 - 2.0f * p4;
+  auto yield_upwards = [&] {
+    s = 2;
+    F = M0 + p3 * (d - dc - (M0 - F0) / p2);
+    M = F;
+  };
+  auto yield_downwards = [&] {
+    s = 4;
+    F = lower + p3 * (d - dc - (lower - F0) / p2);
+    M = F + 2.0f * p4;
+  };
+  auto elastic = [&](std::int32_t state) {
+    F = trial;
+    M = M0;
+    s = state;
+  };
   if (s0 == 2) {  // yielding upwards
     if (delta > 0.0f) {
       F = F0 + p3 * delta;
       s = 2;
       M = F;
+    } else if (trial < lower) {
+      yield_downwards();
     } else {
-      F = F0 + p2 * delta;
-      s = 3;
-      M = M0;
+      elastic(3);
     }
   } else if (s0 == 4) {  // yielding downwards
-    if (delta > 0.0f) {
-      F = F0 + p2 * delta;
-      s = 1;
-      M = M0;
-    } else {
+    if (delta <= 0.0f) {
       F = F0 + p3 * delta;
       s = 4;
       M = F + 2.0f * p4;
-    }
-  } else {  // elastic (1, 3): the part of the step up to a yield force at p2, the rest at p3
-    const float trial = F0 + p2 * delta;
-    const float lower = M0 - 2.0f * p4;
-    if (trial > M0) {
-      s = 2;
-      F = M0 + p3 * (d - dc - (M0 - F0) / p2);
-      M = F;
-    } else if (trial < lower) {
-      s = 4;
-      F = lower + p3 * (d - dc - (lower - F0) / p2);
-      M = F + 2.0f * p4;
+    } else if (trial > M0) {
+      yield_upwards();
     } else {
-      F = trial;
-      M = M0;
-      s = s0;
+      elastic(1);
     }
+  } else if (trial > M0) {  // elastic (1, 3)
+    yield_upwards();
+  } else if (trial < lower) {
+    yield_downwards();
+  } else {
+    elastic(s0);
   }
 }
 

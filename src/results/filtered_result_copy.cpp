@@ -72,6 +72,7 @@ void filter_results_file(RunContext& ctx, std::int32_t source_unit, std::int32_t
   UnitTable& units = ctx.units;
   units.rewind(source_unit);
   units.rewind(target_unit);
+  const std::uint64_t run_header_at = units.byte_position(target_unit);
   RunHeader run;
   if (read_run_header(units, source_unit, run) != io_status::ok) {
     // Nothing to copy: the target becomes a file of no stages rather than
@@ -81,20 +82,27 @@ void filter_results_file(RunContext& ctx, std::int32_t source_unit, std::int32_t
   }
   write_run_header(units, target_unit, run);
   std::int32_t stages = 0;
-  if (!header_count(run.stage_count, stages)) return;
+  const bool counted = header_count(run.stage_count, stages);
 
+  // The copy announces what it holds: a source that ends before the stage
+  // count its run header gives (or that gives none) leaves the target's run
+  // header counting the stages copied.
+  std::int32_t copied = 0;
   std::vector<float> labels;
-  for (std::int32_t s = 1; s <= stages; ++s) {
+  for (std::int32_t s = 1; counted && s <= stages; ++s) {
     StageHeader header;
     std::int32_t records = 0;
     std::int32_t channels = 0;
-    if (!read_stage_head(units, source_unit, header, records, channels, labels)) return;
+    if (!read_stage_head(units, source_unit, header, records, channels, labels)) break;
     Array2<float> series;
     const std::int32_t n = read_step_records(units, source_unit, records, channels, series);
 
     Array2<float> filtered(n, channels);
     apply_lowpass_filter(header.output_interval, cutoff_frequency, series.data(), filtered.data(), n, channels);
 
+    // A stage whose records end early is copied with those it has, and its
+    // header counts them.
+    if (n < records) header.record_count = static_cast<float>(n);
     write_stage_header(units, target_unit, header);
     units.write_f32s(target_unit, labels);
     std::vector<float> record(static_cast<std::size_t>(channels));
@@ -102,7 +110,9 @@ void filter_results_file(RunContext& ctx, std::int32_t source_unit, std::int32_t
       for (std::int32_t c = 1; c <= channels; ++c) record[c - 1] = filtered(r, c);
       units.write_f32s(target_unit, record);
     }
+    ++copied;
   }
+  if (!counted || copied < stages) units.rewrite_f32(target_unit, run_header_at, static_cast<float>(copied));
 }
 
 }  // namespace tb

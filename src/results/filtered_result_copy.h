@@ -23,11 +23,13 @@ void apply_lowpass_filter(float time_step, float cutoff_frequency, const float* 
 
 // Copies the result series file on source_unit to target_unit, both from
 // their beginning, stage by stage with the headers and labels as read and
-// every channel filtered over the stage's own output interval. A stage whose
-// step records end early is copied with the records that are there. The copy
-// ends at the first stage header or label record that the source does not
-// hold; a source without a run header gives a copy of no stages. Opens and
-// closes neither unit.
+// every channel filtered over the stage's own output interval. The copy holds
+// the counts of what it copied: a stage whose step records end early is
+// copied with the records that are there, its stage header counting them;
+// the copy ends at the first stage header or label record that the source
+// does not hold, its run header then counting the stages copied (as it does
+// when the source's run header gives no count). A source without a run
+// header gives a copy of no stages. Opens and closes neither unit.
 void filter_results_file(RunContext& ctx, std::int32_t source_unit, std::int32_t target_unit,
                          float cutoff_frequency);
 

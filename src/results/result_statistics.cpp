@@ -11,6 +11,7 @@
 #include "platform/format.h"
 #include "results/report_lines.h"
 #include "results/result_series.h"
+#include "results/result_writer.h"
 
 namespace tb {
 
@@ -70,6 +71,28 @@ void set_title(const RunControl& rc, std::int32_t unit, StatisticsReportTitle& t
       title.text.resize(200, ' ');
       return;
     }
+}
+
+// The wheel pairs of the wheelset irregularity file of `channels` channels,
+// three to a wheel entry (vertical, lateral, yaw), as (rail entry, wheel
+// entry), 1-based: in each vehicle its entries 2k-1 (the rails under pair k)
+// and 2k (the wheels relative to the rails); a last entry without a partner
+// is in no pair. The vehicles are those of the run in the context when their
+// entries make up the file's channels; otherwise the file's entries are taken
+// as one sequence of pairs.
+std::vector<std::pair<std::int32_t, std::int32_t>> wheel_pairs(const RunContext& ctx, std::int32_t channels) {
+  const std::int32_t entries = channels / 3;
+  std::vector<std::int32_t> vehicles = vehicle_wheel_entry_counts(ctx);
+  std::int64_t total = 0;
+  for (std::int32_t count : vehicles) total += count;
+  if (total != entries) vehicles.assign(1, entries);
+  std::vector<std::pair<std::int32_t, std::int32_t>> pairs;
+  std::int32_t first = 1;  // the vehicle's first entry
+  for (std::int32_t count : vehicles) {
+    for (std::int32_t k = 1; 2 * k <= count; ++k) pairs.emplace_back(first + 2 * k - 2, first + 2 * k - 1);
+    first += count;
+  }
+  return pairs;
 }
 
 }  // namespace
@@ -175,18 +198,19 @@ void report_result_statistics(RunContext& ctx, std::int32_t result_unit, std::in
                               extreme.data(), std_dev.data(), upper.data(), lower.data());
 
     if (irregularity_file) {
-      // Groups of five channels: two irregularities, a response paired with
-      // the first, two paired with the second.
+      // Each channel of a pair's wheels against the same component of the
+      // rails under it. A rail channel reads its coefficient with itself: 1,
+      // or 0 where it has none (no active window, or zero over it).
       auto column = [&](std::int32_t c) { return n > 0 ? series.at_ptr(1, c) : nullptr; };
-      for (std::int32_t g = 1; g <= channels / 5; ++g) {
-        const std::int32_t first = 5 * g - 4;
-        const std::int32_t second = 5 * g - 3;
-        coefficient(first) = 1.0f;
-        coefficient(second) = 1.0f;
-        correlate_with_irregularity(column(first), column(5 * g - 2), n, 1, &coefficient(5 * g - 2));
-        correlate_with_irregularity(column(second), column(5 * g - 1), n, 1, &coefficient(5 * g - 1));
-        correlate_with_irregularity(column(second), column(5 * g), n, 1, &coefficient(5 * g));
-      }
+      for (const auto& [rail_entry, wheel_entry] : wheel_pairs(ctx, channels))
+        for (std::int32_t c = 1; c <= 3; ++c) {
+          const std::int32_t rail = 3 * (rail_entry - 1) + c;
+          const std::int32_t wheel = 3 * (wheel_entry - 1) + c;
+          float self = 0.0f;
+          correlate_with_irregularity(column(rail), column(rail), n, 1, &self);
+          coefficient(rail) = self > 0.0f ? 1.0f : 0.0f;
+          correlate_with_irregularity(column(rail), column(wheel), n, 1, &coefficient(wheel));
+        }
     }
 
     if (s == 1) {

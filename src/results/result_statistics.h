@@ -39,12 +39,18 @@ void correlate_with_irregularity_twin(const float* irregularity, const float* re
 // Reads the result series file on result_unit from its beginning and writes
 // to the text unit report_unit the title, the labels of stage 1 and, for each
 // stage, the seven statistics of every channel; for the wheelset irregularity
-// file (unit 24) also the correlation coefficients, channels taken in groups
-// of five (two irregularity channels, then one response paired with the
-// first and two with the second). The report ends with two blank lines after
-// the last stage, or without them where the file ends before a stage's label
-// record. The title comes from the result unit, or is the previous report's
-// (`statistics_title` of the run context). Opens and closes neither unit.
+// file (unit 24) also the correlation coefficients: the file holds three
+// channels (vertical, lateral, yaw) per wheel entry, the rails under wheel
+// pair k in the vehicle's entry 2k-1 and the wheels relative to the rails in
+// entry 2k, and each wheel channel is correlated with the same component of
+// the rails under it; a rail channel reads 1 (0 when it has no active
+// window or is zero over it), a channel of an entry without a partner 0. The pairs lie within
+// the vehicles of the run in the context when those make up the file's
+// channels, else the entries pair one after the other. The report ends with
+// two blank lines after the last stage, or without them where the file ends
+// before a stage's label record. The title comes from the result unit, or is
+// the previous report's (`statistics_title` of the run context). Opens and
+// closes neither unit.
 void report_result_statistics(RunContext& ctx, std::int32_t result_unit, std::int32_t report_unit);
 
 }  // namespace tb

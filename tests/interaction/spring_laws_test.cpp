@@ -121,6 +121,40 @@ TEST(SpringForceLaws, BilinearHysteresisFromRest) {
   EXPECT_FLOAT_EQ(e.F[0], -2.0f);
 }
 
+// A reversal from a yielding state within one step: elastic at p2 back
+// through the band, and on to the opposite yield branch at p3 where the step
+// passes the opposite yield force. Elastic stiffness 1E6, post-yield 1E4,
+// yield force 1000 (a band of 2000).
+TEST(SpringForceLaws, BilinearHysteresisReversalWithinOneStep) {
+  struct Case {
+    const char* name;
+    std::int32_t s0;
+    float F0, M0, dc, d;
+    std::int32_t s;
+    float F, M;
+  };
+  const Case cases[] = {
+      {"down across the band", 2, 1010, 1010, 0.002f, -0.001f, 4, -1000, 1000},
+      {"up across the band", 4, -1010, 990, -0.002f, 0.001f, 2, 1000, 1000},
+      {"down inside the band", 2, 1010, 1010, 0.002f, 0.001f, 3, 10, 1010},
+      {"up inside the band", 4, -1010, 990, -0.002f, -0.001f, 1, -10, 990},
+      {"on up the upper branch", 2, 1010, 1010, 0.002f, 0.003f, 2, 1020, 1020},
+  };
+  for (const Case& c : cases) {
+    Element e;
+    e.law(1, {100, 1.0E6f, 1.0E4f, 1000});
+    e.s0[0] = c.s0;
+    e.F0[0] = c.F0;
+    e.M0[0] = c.M0;
+    e.uc[6] = c.dc;
+    e.move(c.d, 0.0f);
+    e.evaluate();
+    EXPECT_EQ(e.s[0], c.s) << c.name;
+    EXPECT_NEAR(e.F[0], c.F, 0.01f) << c.name;
+    EXPECT_NEAR(e.M[0], c.M, 0.01f) << c.name;
+  }
+}
+
 TEST(SpringForceLaws, BilinearHysteresisLoopDissipatesItsClosedFormEnergy) {
   // Elastic stiffness k1, post-yield k2, yield force fy, cycled between +-a:
   // the loop of kinematic hardening encloses 4 fy (1 - k2/k1) (a - fy/k1).

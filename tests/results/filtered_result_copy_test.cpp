@@ -100,7 +100,7 @@ std::filesystem::path copy_into(test::TestContext& t, const std::vector<float>& 
 
 // Stage 1: 10 ms, five records of two channels, filtered at 20 Hz (ratio
 // 0.4). Stage 2: 0.5 s (ratio 40, copied), four records announced and three
-// in the file.
+// in the file, which the copy's stage header counts.
 TEST(FilteredResultCopy, CopiesEveryStageWithItsHeadersAndLabelsAndFilteredRecords) {
   std::vector<float> one(10), two(6);
   for (int i = 0; i < 10; ++i) one[i] = static_cast<float>(std::cos(1.3 * i) + i);
@@ -123,15 +123,19 @@ TEST(FilteredResultCopy, CopiesEveryStageWithItsHeadersAndLabelsAndFilteredRecor
   ASSERT_EQ(b1.records.size(), 5u);
   for (int r = 0; r < 5; ++r) EXPECT_EQ(b1.records[r], (std::vector<float>{y[r], y[5 + r]})) << r;
   EXPECT_NE(y[4], one[4]);
-  // The second stage keeps its header as read and the records that were
-  // there, unchanged.
+  // The second stage keeps its interval, channels, labels and the records
+  // that were there, unchanged, and counts those records.
   const test::SeriesBlock& b2 = target.blocks[1];
-  EXPECT_EQ(b2.record_count, 4.0f);
-  EXPECT_EQ(std::vector<float>(source.end() - 13, source.end()),
-            std::vector<float>(target.values.end() - 13, target.values.end()));
+  EXPECT_FALSE(target.truncated);
+  EXPECT_EQ(b2.record_count, 3.0f);
+  std::vector<float> tail(source.end() - 13, source.end());
+  tail[1] = 3.0f;
+  EXPECT_EQ(tail, std::vector<float>(target.values.end() - 13, target.values.end()));
 }
 
-TEST(FilteredResultCopy, TheCopyEndsWhereTheSourceRunsOutOfHeaders) {
+// The copy's run header counts the stages copied and each stage header the
+// records copied, wherever the source ends.
+TEST(FilteredResultCopy, TheCopyEndsWhereTheSourceEndsAndCountsWhatItHolds) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const std::vector<float> block{0.5f, 1.0f, 1.0f, 4.0f, 2.0f, 9.0f};
   auto with = [&](std::vector<float> head, std::vector<float> tail = {}) {
@@ -146,11 +150,16 @@ TEST(FilteredResultCopy, TheCopyEndsWhereTheSourceRunsOutOfHeaders) {
   const Case cases[] = {
       {"empty source", {}, {0.0f}},
       {"no stage", {0.0f}, {0.0f}},
-      {"no stage count", {nan}, {nan}},
-      {"fewer blocks than stages", with({3.0f}), with({3.0f})},
-      {"stage header cut short", with({2.0f}, {0.5f, 1.0f}), with({2.0f})},
-      {"label record cut short", with({2.0f}, {0.5f, 1.0f, 2.0f, 4.0f, 2.0f, 5.0f}), with({2.0f})},
-      {"record count no number", with({2.0f}, {0.5f, nan, 0.0f}), with({2.0f})},
+      {"no stage count", {nan}, {0.0f}},
+      {"whole stages", with({1.0f}), with({1.0f})},
+      {"a record count as read", {1.0f, 0.5f, 1.5f, 1.0f, 4.0f, 2.0f, 9.0f}, {1.0f, 0.5f, 1.5f, 1.0f, 4.0f, 2.0f, 9.0f}},
+      {"fewer blocks than stages", with({3.0f}), with({1.0f})},
+      {"stage header cut short", with({2.0f}, {0.5f, 1.0f}), with({1.0f})},
+      {"label record cut short", with({2.0f}, {0.5f, 1.0f, 2.0f, 4.0f, 2.0f, 5.0f}), with({1.0f})},
+      {"record count no number", with({2.0f}, {0.5f, nan, 0.0f}), with({1.0f})},
+      {"records end early", {1.0f, 0.5f, 3.0f, 1.0f, 4.0f, 2.0f, 9.0f}, with({1.0f})},
+      {"records of the first stage end early", {2.0f, 0.5f, 3.0f, 1.0f, 4.0f, 2.0f, 9.0f}, with({1.0f})},
+      {"no record", {2.0f, 0.5f, 3.0f, 1.0f, 4.0f, 2.0f}, {1.0f, 0.5f, 0.0f, 1.0f, 4.0f, 2.0f}},
   };
   for (const Case& c : cases) {
     test::TestContext t;

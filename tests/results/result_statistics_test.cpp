@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/train_builders.h"
 #include "series_reader.h"
 #include "test_support.h"
 
@@ -94,45 +95,88 @@ std::string title_line(const std::string& text) {
   return std::string(21, ' ') + text + std::string(79 - text.size(), ' ') + "\n";
 }
 
-// The wheelset irregularity file: seven channels of three records, one group
-// of five (irregularities 1 and 2, response 3 paired with 1, responses 4 and
-// 5 with 2) and two channels after it, the first of them constant.
+// The wheelset irregularity file of one wheel pair, three records: entry 1
+// (node 11) the rails under the pair, entry 2 (node 12) the wheels relative
+// to them, three channels each (codes 2, 3, 5). The rails' yaw is zero
+// throughout, so it and the wheels' yaw read 0. Without a run in the context
+// the file's entries pair one after the other.
 TEST(ResultStatistics, TheIrregularityFileReportsStatisticsAndCorrelations) {
-  const std::vector<std::vector<float>> columns{
-      {0, 1, 0}, {0, 2, 0}, {0, 2, 0}, {0, -1, 0}, {0, 0, 0}, {1, 1, 1}, {1, 3, 2}};
-  std::vector<float> file{1.0f, 0.01f, 3.0f, 7.0f};
-  const float nodes[7] = {11, 11, 11, 11, 11, 12, 12};
-  const float codes[7] = {2, 3, 2, 3, 5, 2, 3};
-  for (int c = 0; c < 7; ++c) file.insert(file.end(), {nodes[c], codes[c]});
+  const std::vector<std::vector<float>> columns{{0, 1, 0}, {0, 2, 0}, {0, 0, 0}, {0, 2, 0}, {0, -1, 0}, {1, 3, 2}};
+  std::vector<float> file{1.0f, 0.01f, 3.0f, 6.0f};
+  const float nodes[6] = {11, 11, 11, 12, 12, 12};
+  const float codes[6] = {2, 3, 5, 2, 3, 5};
+  for (int c = 0; c < 6; ++c) file.insert(file.end(), {nodes[c], codes[c]});
   for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 7; ++c) file.push_back(columns[c][r]);
+    for (int c = 0; c < 6; ++c) file.push_back(columns[c][r]);
 
   const std::string z = "   0.000E+00";
   const std::string expected =
       kRule + title_line("Track Irregularity/Wheelset Displacements") +
       " Node Number:\n"
-      "          11          11          11          11          11          12          12\n"
+      "          11          11          11          12          12          12\n"
       " Degree of Freedom Number:\n"
-      "           2           3           2           3           5           2           3\n"
+      "           2           3           5           2           3           5\n"
       " Speed Stage 1/ 1\n"
       " Mean value:\n"
-      "   0.333E+00   0.667E+00   0.667E+00  -0.333E+00" + z + z + "   0.200E+01\n"
+      "   0.333E+00   0.667E+00" + z + "   0.667E+00  -0.333E+00   0.200E+01\n"
       " Max absolute value:\n"
-      "   0.100E+01   0.200E+01   0.200E+01  -0.100E+01" + z + z + "   0.300E+01\n"
+      "   0.100E+01   0.200E+01" + z + "   0.200E+01  -0.100E+01   0.300E+01\n"
       " Variance:\n"
-      "   0.577E+00   0.115E+01   0.115E+01   0.577E+00" + z + z + "   0.100E+01\n"
+      "   0.577E+00   0.115E+01" + z + "   0.115E+01   0.577E+00   0.100E+01\n"
       " Max value:\n"
-      "   0.100E+01   0.200E+01   0.200E+01" + z + z + z + "   0.300E+01\n"
+      "   0.100E+01   0.200E+01" + z + "   0.200E+01" + z + "   0.300E+01\n"
       " Min value:\n" +
-      z + z + z + "  -0.100E+01" + z + z + "   0.100E+01\n"
+      z + z + z + z + "  -0.100E+01   0.100E+01\n"
       " Maxvalue_Statistic:\n"
-      "   0.207E+01   0.413E+01   0.413E+01   0.140E+01" + z + z + "   0.500E+01\n"
+      "   0.207E+01   0.413E+01" + z + "   0.413E+01   0.140E+01   0.500E+01\n"
       " Minvalue_Statistic:\n"
-      "  -0.140E+01  -0.280E+01  -0.280E+01  -0.207E+01" + z + z + "  -0.100E+01\n"
+      "  -0.140E+01  -0.280E+01" + z + "  -0.280E+01  -0.207E+01  -0.100E+01\n"
       " Correlation Coefficient with respect to corresponding track irregularity:\n"
-      "   0.100E+01   0.100E+01   0.100E+01  -0.100E+01" + z + z + z + "\n"
+      "   0.100E+01   0.100E+01" + z + "   0.100E+01  -0.100E+01" + z + "\n"
       "\n\n\n";
   EXPECT_EQ(report_of(24, file), expected);
+}
+
+// The pairs lie within the vehicles of the run: a train of a type with three
+// wheel entries (the third without a partner) and a type with two. Each wheel
+// channel goes with the same component of the rails under its pair: the
+// rails' three components vary at different records, so a channel taken
+// with another component reads 0.
+TEST(ResultStatistics, IrregularityPairsFollowTheVehiclesWheelPairs) {
+  test::TestContext t;
+  RunContext& ctx = *t;
+  ctx.vehicles.vehicle_type_count = 2;
+  ctx.vehicles.vehicle_wheelset_count.resize(2);
+  ctx.vehicles.vehicle_wheelset_count(1) = 3;
+  ctx.vehicles.vehicle_wheelset_count(2) = 2;
+  test::make_fleet_trains(ctx, {1, 2});
+
+  const std::vector<std::vector<float>> rails{{0, 1, 0}, {0, 0, 1}, {1, 0, 0}};
+  auto scaled = [](std::vector<float> x, float f) {
+    for (float& v : x) v *= f;
+    return x;
+  };
+  // Entries: rails and wheels (-1 times the rails) of vehicle 1's pair, its
+  // unpaired third wheel, then rails and wheels (2 times) of vehicle 2's pair.
+  std::vector<std::vector<float>> columns;
+  for (const float f : {1.0f, -1.0f})
+    for (const auto& r : rails) columns.push_back(scaled(r, f));
+  for (int c = 0; c < 3; ++c) columns.push_back({1, 2, 4});
+  for (const float f : {1.0f, 2.0f})
+    for (const auto& r : rails) columns.push_back(scaled(r, f));
+
+  std::vector<float> file{1.0f, 0.01f, 3.0f, 15.0f};
+  for (int c = 0; c < 15; ++c) file.insert(file.end(), {1.0f, 2.0f});
+  for (int r = 0; r < 3; ++r)
+    for (const auto& column : columns) file.push_back(column[static_cast<std::size_t>(r)]);
+
+  const std::string report = report_of(t, 24, file);
+  const std::string heading = " Correlation Coefficient with respect to corresponding track irregularity:\n";
+  const std::size_t at = report.find(heading);
+  ASSERT_NE(at, std::string::npos);
+  const std::string one = "   0.100E+01", minus = "  -0.100E+01", z = "   0.000E+00";
+  EXPECT_EQ(report.substr(at + heading.size()),
+            one + one + one + minus + minus + minus + z + z + z + one + "\n" + one + one + one + one + one + "\n\n\n\n");
 }
 
 // One channel, node 3, code 2, of the bridge displacement file.

@@ -79,6 +79,21 @@ void allocate_train_arrays(RunContext& ctx) {
   resize_from_counts(ctx, sized, l.wheelset_start_position, nt, mv, nw);
 }
 
+// A brake command of 10 or more selects the brake mode of its integer part,
+// and only the modes 100 (shoe brake), 200 and 300 (notch brakes) exist: any
+// other such command would run the stage without a brake, as if none were
+// given. A command below 10 is an acceleration in m/s^2.
+void check_brake_command(RunContext& ctx, std::int32_t train, std::int32_t stage) {
+  const float command = ctx.trains.brake_setting(train, stage);
+  if (!(command >= 10.0f)) return;
+  for (float mode : {100.0f, 200.0f, 300.0f})
+    if (command >= mode && command < mode + 1.0f) return;
+  organization_error(ctx, {}, "train " + std::to_string(train),
+                     "brake command " + value_text(command) + " in speed stage " + std::to_string(stage) +
+                         ", must be below 10 (an acceleration in m/s^2) or select one of the brake modes 100, 200 "
+                         "and 300 (its integer part)");
+}
+
 }  // namespace
 
 void read_train_organization(RunContext& ctx) {
@@ -190,6 +205,7 @@ void read_train_organization(RunContext& ctx) {
                            "speed " + value_text(speed_kmh(s)) + " km/h in speed stage " + std::to_string(s) +
                                ", must be 0 or more (a train runs from its track's first control point towards "
                                "the last)");
+    for (std::int32_t s = 1; s <= stages; ++s) check_brake_command(ctx, t, s);
   }
 
   for (std::int32_t t = 1; t <= o.train_count; ++t)

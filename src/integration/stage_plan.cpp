@@ -281,6 +281,70 @@ void warn_of_placement(RunContext& ctx, std::int32_t train, std::int32_t stage, 
                      ".");
 }
 
+// Two trains on one track that overlap at a stage's start by more than this
+// (m) stand where no two trains can: a train's lead-in written to the
+// centimetre, or two trains coupled end to end, stay within it.
+constexpr double kOverlapTolerance = 0.01;
+
+// A train's length from its front to the rear of its last vehicle, as the
+// layout sums it.
+std::vector<float> train_lengths(const RunContext& ctx) {
+  const TrainOrganization& tr = ctx.trains;
+  std::vector<float> lengths(static_cast<std::size_t>(std::max(tr.train_count, 0)) + 1, 0.0f);
+  for (std::int32_t t = 1; t <= tr.train_count; ++t) {
+    const std::int32_t f = tr.train_fleet(t);
+    for (std::int32_t j = 1; j <= tr.fleet_vehicle_count(f); ++j)
+      lengths[t] = lengths[t] + ctx.layout.vehicle_type_length(tr.fleet_vehicle_types(f, j));
+  }
+  return lengths;
+}
+
+// One warning for each pair of trains on one track whose stretches, from
+// front to rear, overlap at the stage's start: the bridge would carry both
+// where they overlap (a train record given twice doubles the deflection).
+void warn_of_overlaps(RunContext& ctx, std::int32_t stage, const std::vector<TrainPassage>& passages,
+                      const std::vector<float>& lengths) {
+  const TrainOrganization& tr = ctx.trains;
+  struct Stretch {
+    std::int32_t track, train;
+    double from, to;  // track coordinates, from < to
+  };
+  std::vector<Stretch> stretches;
+  for (std::int32_t t = 1; t <= tr.train_count; ++t) {
+    const TrainPassage& p = passages[static_cast<std::size_t>(t - 1)];
+    const double front = start_coordinate(p, 0.0), rear = start_coordinate(p, lengths[t]);
+    stretches.push_back({tr.train_track(t), t, std::min(front, rear), std::max(front, rear)});
+  }
+  std::sort(stretches.begin(), stretches.end(), [](const Stretch& a, const Stretch& b) {
+    return a.track != b.track ? a.track < b.track : a.from < b.from;
+  });
+  struct Overlap {
+    std::int32_t first, second, track;
+    double by;
+  };
+  std::vector<Overlap> overlaps;
+  for (std::size_t i = 0; i < stretches.size(); ++i)
+    for (std::size_t k = i + 1; k < stretches.size(); ++k) {
+      const Stretch &a = stretches[i], &b = stretches[k];
+      if (b.track != a.track || !(b.from < a.to - kOverlapTolerance)) break;
+      const double by = std::min(a.to, b.to) - b.from;
+      if (by > kOverlapTolerance)
+        overlaps.push_back({std::min(a.train, b.train), std::max(a.train, b.train), a.track, by});
+    }
+  std::sort(overlaps.begin(), overlaps.end(), [](const Overlap& a, const Overlap& b) {
+    return a.first != b.first ? a.first < b.first : a.second < b.second;
+  });
+  const std::string file = unit_file_name(ctx, ctx.control.unit_vehicle_organization, vehicle_organization_file);
+  for (const Overlap& o : overlaps)
+    ctx.console.line(" Warning: " + file + ", trains " + std::to_string(o.first) + " and " +
+                     std::to_string(o.second) + ": at the start of speed stage " + std::to_string(stage) +
+                     " they overlap by " + metres(o.by) + " on track " + std::to_string(o.track) + " (lead-in " +
+                     value_text(tr.train_lead_in(o.first, stage)) + " m and " +
+                     value_text(tr.train_lead_in(o.second, stage)) +
+                     " m), which no two trains can; probably one train record given twice, or a lead-in short of "
+                     "the length of the train ahead. The bridge carries both where they overlap.");
+}
+
 }  // namespace
 
 void plan_speed_stages(RunContext& ctx) {
@@ -308,6 +372,7 @@ void plan_speed_stages(RunContext& ctx) {
   check_result_file_sizes(ctx, stages);
 
   const std::vector<BridgeSpan> spans = bridge_spans(ctx);
+  const std::vector<float> lengths = train_lengths(ctx);
   for (std::int32_t s = 1; s <= tr.speed_stage_count; ++s) {
     const StagePlan& st = stages[s - 1];
     if (st.steps == 0) {
@@ -323,6 +388,7 @@ void plan_speed_stages(RunContext& ctx) {
       const BridgeSpan& span = spans[tr.train_track(t)];
       if (span.any) warn_of_placement(ctx, t, s, st.passages[t - 1], st.steps, span);
     }
+    warn_of_overlaps(ctx, s, st.passages, lengths);
   }
 }
 

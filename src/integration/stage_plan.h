@@ -30,7 +30,8 @@ inline constexpr double kMaxResultFileValues = 2147483648.0;
 // - prints one console line for every stage that runs no time step, and one
 //   warning for every train that stands with wheels on the bridge at a
 //   stage's start or whose stage ends before its first wheel reaches the
-//   bridge.
+//   bridge, and one for every pair of trains on one track that overlap at a
+//   stage's start by more than 1 cm.
 // Changes nothing that the stage loop reads (it lays out the wheelsets, which
 // every stage start does again).
 void plan_speed_stages(RunContext& ctx);

@@ -275,7 +275,8 @@ float compute_wheelset_brake_force(RunContext& ctx, std::int32_t train, std::int
   TrainOrganization& tr = ctx.trains;
   const std::int32_t s = ctx.step.current_stage;
   const float sigma = direction_of(speed_now);
-  const float delta = time_now - tr.brake_time(train, 1);
+  // Each stage brakes at its own brake time, counted from the stage's start.
+  const float delta = time_now - tr.brake_time(train, s);
   const BrakedVehicle veh = braked_vehicle(ctx, train, vehicle_position);
 
   float force = 0.0f;

@@ -7,7 +7,8 @@
 // pressure builds up along a fixed curve after the brake time; 200 and 300
 // notch brakes with a table of seven notch levels. Every brake mode's forces
 // oppose the motion. Release: after the brake time at a speed of at most
-// 0.01 m/s.
+// 0.01 m/s. The brake time is the current stage's own (brake_time), counted
+// from that stage's start.
 #pragma once
 
 #include <cstdint>

@@ -33,7 +33,7 @@ TEST(TrainOrganization, FixtureReadsFleetsAndTrainsWithSpeedsInMetresPerSecond) 
   // Each quantity for stage 1, then stage 2; km/h divided by 3.6; a speed
   // of 0 is a train at rest.
   const float speed[2][2] = {{20.0f, 0.0f}, {30.0f, 15.0f}}, lead_in[2][2] = {{10, 20}, {30, 40}},
-              run_out[2][2] = {{5, 6}, {15, 16}}, setting[2][2] = {{0, 12}, {0, 0}},
+              run_out[2][2] = {{5, 6}, {15, 16}}, setting[2][2] = {{0, 200.5f}, {0, 0}},
               time[2][2] = {{1.5f, 2.5f}, {0, 0}};
   for (int t = 1; t <= 2; ++t)
     for (int s = 1; s <= 2; ++s) {
@@ -144,6 +144,15 @@ TEST(TrainOrganization, AFileEndingAfterTheSpeedsConvertsThemAndStops) {
   EXPECT_EQ(o.brake_setting(1, 2), 0.0f);
 }
 
+TEST(TrainOrganization, BrakeCommandsBelow10OrOfTheThreeBrakeModesPass) {
+  for (const char* command : {"-0.5", "9.99", "100", "100.7", "200", "300.9"}) {
+    TrainInput in(test::kVehicleLibrary, std::string("1 2\n2\n1 2\n1 1\n1 1 72 0 0 ") + command + " 2.0\n");
+    in.read_all();
+    EXPECT_EQ(in.t.console(), "") << command;
+    EXPECT_EQ(in.t->trains.brake_setting(1, 1), std::stof(command));
+  }
+}
+
 TEST(TrainOrganization, NumbersOutsideWhatIsDefinedStopWithTheirMessage) {
   // The reader's own line (when it has one), the data-error line, and the
   // line that names the file, the record and the value.
@@ -194,6 +203,14 @@ TEST(TrainOrganization, NumbersOutsideWhatIsDefinedStopWithTheirMessage) {
       {"a negative speed in stage 2", one_fleet + "1 2\n1 1 72 -72  0 0  0 0  0 0  0 0\n", none,
        file + " (train 1): bad value speed -72 km/h in speed stage 2, must be 0 or more (a train runs from its "
               "track's first control point towards the last)"},
+      // A command of 10 or more selects the mode of its integer part: only
+      // 100, 200 and 300 exist.
+      {"brake command 10", one_fleet + "1 2\n1 1 72 72  0 0  0 0  10 10  2.0 2.0\n", none,
+       file + " (train 1): bad value brake command 10 in speed stage 1, must be below 10 (an acceleration in m/s^2) "
+              "or select one of the brake modes 100, 200 and 300 (its integer part)"},
+      {"brake command 301 in stage 2", one_fleet + "1 2\n1 1 72 72  0 0  0 0  300 301  2.0 2.0\n", none,
+       file + " (train 1): bad value brake command 301 in speed stage 2, must be below 10 (an acceleration in "
+              "m/s^2) or select one of the brake modes 100, 200 and 300 (its integer part)"},
       {"no speed stage", one_fleet + "1 0\n1 1\n", none,
        file + " (train header): bad value 0 speed stages, must be 1 or more"},
       {"a negative train count", one_fleet + "-1 1\n", none,

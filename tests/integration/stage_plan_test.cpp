@@ -192,5 +192,68 @@ TEST(StagePlan, StagesWithoutStepsAndTrainsPlacedWhereTheyCannotStartFromRestAre
   }
 }
 
+// Two trains of the fixture's vehicle (12 m) on its track; the edit sets
+// their lead-ins and tracks.
+TEST(StagePlan, TrainsThatOverlapOnATrackAtAStageStartAreNamedPairByPair) {
+  const std::string tail = " m), which no two trains can; probably one train record given twice, or a lead-in short "
+                           "of the length of the train ahead. The bridge carries both where they overlap.\n";
+  const std::string warning = " Warning: VehicleOrganization.dat, trains ";
+  const std::string twelve = warning + "1 and 2: at the start of speed stage 1 they overlap by 12.00 m on track 1 " +
+                             "(lead-in 0 m and 0" + tail;
+  const struct {
+    const char* what;
+    bool reversed;
+    Edit edit;
+    std::string console;
+  } cases[] = {
+      {"one train record given twice", false, [](RunContext&) {}, twelve},
+      {"given twice, reversed track", true, [](RunContext&) {}, twelve},
+      {"coupled end to end", false, [](RunContext& c) { c.trains.train_lead_in(2, 1) = 12.0f; }, ""},
+      {"5 mm overlap, within the tolerance", false, [](RunContext& c) { c.trains.train_lead_in(2, 1) = 11.995f; },
+       ""},
+      {"5 cm overlap", false, [](RunContext& c) { c.trains.train_lead_in(2, 1) = 11.95f; },
+       warning + "1 and 2: at the start of speed stage 1 they overlap by 0.05 m on track 1 (lead-in 0 m and 11.95" +
+           tail},
+      {"side by side on two tracks", false,
+       [](RunContext& c) {
+         TrackModel& tm = c.track;
+         tm.track_count = 2;
+         tm.control_point_count.resize(2);
+         tm.control_point_count.fill(2);
+         Array3<float> points;
+         points.resize(2, 2, 7);
+         for (std::int32_t r = 1; r <= 2; ++r)
+           for (std::int32_t k = 1; k <= 2; ++k)
+             for (std::int32_t v = 1; v <= 7; ++v) points(r, k, v) = tm.control_points(1, k, v);
+         tm.control_points.assign_from(points);
+         c.trains.train_track(2) = 2;
+       },
+       ""},
+  };
+  for (const auto& k : cases) {
+    test::IntegrationModel m(k.reversed ? 100.0f : 0.0f, k.reversed ? 0.0f : 100.0f);
+    RunContext& c = *m.t;
+    test::make_fleet_trains(c, {1}, 50.0, 2);
+    c.layout.wheelset_start_position.resize(2, 1, 2);
+    k.edit(c);
+    plan_speed_stages(c);
+    EXPECT_EQ(m.t.console(), k.console) << k.what;
+  }
+  // Three trains in two stages, end to end in stage 1 and all at one place
+  // in stage 2: one line per pair of stage 2.
+  test::IntegrationModel m;
+  RunContext& c = *m.t;
+  test::make_fleet_trains(c, {1}, 50.0, 3, 2);
+  c.layout.wheelset_start_position.resize(3, 1, 2);
+  c.trains.train_lead_in(2, 1) = 12.0f;
+  c.trains.train_lead_in(3, 1) = 24.0f;
+  plan_speed_stages(c);
+  std::string pairs;
+  for (const char* pair : {"1 and 2", "1 and 3", "2 and 3"})
+    pairs += warning + pair + ": at the start of speed stage 2 they overlap by 12.00 m on track 1 (lead-in 0 m and 0" +
+             tail;
+  EXPECT_EQ(m.t.console(), pairs);
+}
+
 }  // namespace
 }  // namespace tb

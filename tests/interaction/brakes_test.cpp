@@ -13,13 +13,15 @@ namespace tb {
 namespace {
 
 // One train of three vehicles of type 1, each with four wheel entries of
-// 24500 N (98000 N, a mass of 10000 kg), in one speed stage.
+// 24500 N (98000 N, a mass of 10000 kg), in `stages` speed stages of the same
+// command and brake time.
 struct BrakedTrain {
   test::TestContext t;
   float speed;
   static constexpr float kMass = 98000.0f / 9.8f;
 
-  explicit BrakedTrain(float command, float speed_ms = 20.0f, float brake_time = 1.0f) : speed(speed_ms) {
+  explicit BrakedTrain(float command, float speed_ms = 20.0f, float brake_time = 1.0f, std::int32_t stages = 1)
+      : speed(speed_ms) {
     VehicleTypeLibrary& lib = t->vehicles;
     lib.vehicle_type_count = 1;
     lib.max_wheelsets_per_type = 4;
@@ -27,9 +29,9 @@ struct BrakedTrain {
     lib.vehicle_wheelset_count(1) = 4;
     lib.wheelset_static_load.resize(1, 4);
     lib.wheelset_static_load.fill(24500.0f);
-    test::make_fleet_trains(*t, {1, 1, 1}, speed_ms);
-    t->trains.brake_setting(1, 1) = command;
-    t->trains.brake_time(1, 1) = brake_time;
+    test::make_fleet_trains(*t, {1, 1, 1}, speed_ms, 1, stages);
+    t->trains.brake_setting.fill(command);
+    t->trains.brake_time.fill(brake_time);
     t->step.current_stage = 1;
   }
   // Brake set 1 of three, used by type 1; sets 2 and 3 are of kind 2.
@@ -160,6 +162,38 @@ TEST(WheelsetBrakeForce, ShoeBrakeAlongThePressureCurve) {
   float single = 0.0f;
   compute_shoe_friction_force(*b.t, 1, 1, n, v, 10.0f, single);
   EXPECT_NEAR(single, b.force(1, 11.0f, n), 1.0E-4f * std::fabs(single));
+}
+
+// A speed sweep gives each stage its own brake time, so that braking starts
+// at the same place: the brake of a stage starts at that stage's brake time,
+// 1 s and 3 s here (set 1 builds pressure from 0.1 s after it).
+TEST(WheelsetBrakeForce, EachStageBrakesAtItsOwnBrakeTime) {
+  const struct {
+    std::int32_t stage;
+    float time;
+    bool brakes;
+  } cases[] = {{1, 1.05f, false}, {1, 1.15f, true}, {2, 1.15f, false}, {2, 3.05f, false}, {2, 3.15f, true}};
+  float first = 0.0f;  // stage 1's force 0.15 s after its brake time
+  for (const auto& c : cases) {
+    BrakedTrain b(100.0f, 20.0f, 1.0f, 2);
+    b.t->trains.brake_time(1, 2) = 3.0f;
+    b.brake_set(1, 0, 4.0f, 0.05f);
+    b.t->step.current_stage = c.stage;
+    const float force = b.force(1, c.time);
+    EXPECT_EQ(force < 0.0f, c.brakes) << "stage " << c.stage << " at " << c.time << " s";
+    EXPECT_EQ(b.t->trains.brake_state(1, c.stage), 100);
+    if (c.stage == 1 && c.brakes) first = force;
+    if (c.stage == 2 && c.brakes) EXPECT_NEAR(force, first, 1.0E-5f * std::fabs(first));
+  }
+  // Stage 2 at rest is released only after its own brake time.
+  BrakedTrain rest(300.0f, 0.0f, 1.0f, 2);
+  rest.t->trains.brake_time(1, 2) = 3.0f;
+  rest.brake_set(1, 2, 4.0f, 60000.0f);
+  rest.t->step.current_stage = 2;
+  rest.force(1, 2.0f);
+  EXPECT_EQ(rest.t->trains.brake_state(1, 2), 300);
+  rest.force(1, 3.5f);
+  EXPECT_EQ(rest.t->trains.brake_state(1, 2), 0);
 }
 
 // The shoe friction falls with speed; where its formula turns negative (above

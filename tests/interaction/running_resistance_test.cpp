@@ -78,5 +78,26 @@ TEST(RunningResistance, OnlyWhileBrakingAfterTheBrakeTimeAndMoving) {
   }
 }
 
+// Two stages braking in mode 300 with brake times of 1 s and 3 s: each
+// stage's vehicles take the resistance after that stage's own brake time.
+TEST(RunningResistance, EachStageAfterItsOwnBrakeTime) {
+  const double resistance = -((0.000178 * 100 + 0.0293) * 100 + 2.28) * 400.0;
+  const struct {
+    std::int32_t stage;
+    float time;
+    double expected;
+  } cases[] = {{1, 2.0f, resistance}, {2, 2.0f, 0.0}, {2, 3.5f, resistance}};
+  for (const auto& c : cases) {
+    ResistedVehicle v(100.0f, 1, 0);
+    test::make_fleet_trains(*v.t, {1}, 100.0 / 3.6, 1, 2);
+    for (std::int32_t s = 1; s <= 2; ++s) v.t->trains.brake_state(1, s) = 300;
+    v.t->trains.brake_time(1, 1) = 1.0f;
+    v.t->trains.brake_time(1, 2) = 3.0f;
+    v.t->step.current_stage = c.stage;
+    v.t->step.current_time = c.time;
+    EXPECT_NEAR(v.run(), c.expected, 1.0E-5 * std::fabs(resistance)) << "stage " << c.stage << " at " << c.time;
+  }
+}
+
 }  // namespace
 }  // namespace tb

@@ -23,6 +23,22 @@ constexpr std::size_t kLabelWidth = 256;
 
 bool contains(const std::string& line, std::string_view marker) { return line.find(marker) != std::string::npos; }
 
+// "line 6", "lines 6 to 16".
+std::string line_span(std::size_t first, std::size_t last) {
+  return first == last ? "line " + std::to_string(first)
+                       : "lines " + std::to_string(first) + " to " + std::to_string(last);
+}
+
+// "a", "a and b", "a, b and c".
+std::string joined(const std::vector<std::string>& items) {
+  std::string t;
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    if (k > 0) t += k + 1 == items.size() ? " and " : ", ";
+    t += items[k];
+  }
+  return t;
+}
+
 // One substructure's modal file, open on its unit.
 struct ModalFile {
   RunContext& ctx;
@@ -47,11 +63,23 @@ struct ModalFile {
     BridgeModalModel& b = ctx.bridge;
     search("(cycle/sec)");
     check_search_status(ctx, status, label, unit, "a line holding \"(cycle/sec)\" before the frequency table");
+    const std::size_t title_line = last_line();
+    std::size_t first_line = 0, table_end = 0;
     std::int32_t q = 0;
     for (std::int32_t r = 1; r <= mode_count; ++r) {
       float second = 0.0f, frequency = 0.0f;
       const std::string record = "frequency table, record " + std::to_string(r) + " of " + std::to_string(mode_count);
-      check_read_status(ctx, read_list(ctx.units, unit, {q, second, frequency}), label, unit, record);
+      const std::int32_t st = read_list(ctx.units, unit, {q, second, frequency});
+      if (st != io_status::ok) {
+        // The table ends before the modes that the master file gives.
+        const std::string holds =
+            r == 1 ? "the frequency table after line " + std::to_string(title_line) + " holds no mode"
+                   : "the frequency table holds " + std::to_string(r - 1) + (r == 2 ? " mode" : " modes") +
+                         " (" + line_span(first_line, table_end) + ")";
+        stop_at_mode_table_end(ctx, label, unit, index, st, record, holds);
+      }
+      table_end = last_read_line(ctx.units, unit);
+      if (r == 1) first_line = table_end;
       if (q < 1 || q > mode_count)
         stop_with_bad_value(ctx, label, unit, record,
                             "mode number " + std::to_string(q) + ", must be 1 to " + std::to_string(mode_count));
@@ -65,29 +93,31 @@ struct ModalFile {
     }
   }
 
-  // Passes over the headers of the displacement mode table: up to the first
-  // "(N,m)" line, the line after it, and (when the second header is looked
-  // for) up to the next "(N,m)" line, which may be that line itself.
-  void find_shape_table() {
-    search("(N,m)");
-    status = read_text_record(ctx.units, unit, line, kModalLineWidth);
-    if (ctx.solution.second_header_switch == 1) search("(N,m)");
-    check_search_status(ctx, status, label, unit, "the lines holding \"(N,m)\" before the displacement mode shapes");
+  // The line of the last line read.
+  std::size_t last_line() const {
+    const TextUnit* text = ctx.units.text(unit);
+    return text ? std::min(text->position, text->records.size()) : 0;
   }
 
   // The displacement mode shapes, grouped by mode: a record of another mode
   // completes the mode being read and is read again for the next one.
-  void read_shapes(const std::unordered_map<std::int32_t, std::int32_t>& position) {
+  // Marks in `held` the node positions that get a shape.
+  void read_shapes(const std::unordered_map<std::int32_t, std::int32_t>& position, std::vector<char>& held,
+                   std::size_t header_line) {
     BridgeModalModel& b = ctx.bridge;
     std::int32_t node = 0, mode = 0;
     float v[6] = {};
     std::int32_t j = 1;
+    ShapeTableEnd end{header_line};
     while (j <= mode_count) {
       const std::int32_t st = read_list(ctx.units, unit, {node, mode, ReadTarget::reals(v, 6)});
+      if (st == io_status::ok) end.record(mode, last_read_line(ctx.units, unit));
       if (st == io_status::ok && mode == j) {
         const auto p = position.find(node);
-        if (p != position.end())
+        if (p != position.end()) {
           for (int c = 1; c <= 6; ++c) b.mode_shapes(b.modal_mode_offset + j, p->second, c) = v[c - 1];
+          held[static_cast<std::size_t>(p->second)] = 1;
+        }
         continue;
       }
       // A record that begins as one of the table but holds a value that is
@@ -99,10 +129,71 @@ struct ModalFile {
       ++j;
       ctx.units.backspace(unit);
       if (st != io_status::ok && j <= mode_count)
-        check_read_status(ctx, st, label, unit, "displacement mode shapes, mode " + std::to_string(j));
+        stop_at_mode_table_end(ctx, label, unit, index, st, "displacement mode shapes, mode " + std::to_string(j),
+                               end.holds("the displacement mode shapes"));
     }
   }
 };
+
+// The nodes whose mode shapes the run uses, against the nodes that the modal
+// files (`files`, as opened, those that gave modes) hold a mode-shape record
+// of (`held`, by node position). An interface node that none holds would
+// carry the track without moving: the run stops, naming it and the files. A
+// node I or J of a spring-damper element or the node of an output point that
+// none holds stands still (a spring against the ground, an output of zeros):
+// the run goes on with one warning line that names them.
+void check_nodes_in_modal_files(RunContext& ctx, const std::unordered_map<std::int32_t, std::int32_t>& position,
+                                const std::vector<char>& held, const std::vector<std::string>& files) {
+  if (files.empty()) return;
+  const BridgeModalModel& b = ctx.bridge;
+  const auto unheld = [&](std::int32_t number) {
+    const auto p = position.find(number);
+    return p != position.end() && !held[static_cast<std::size_t>(p->second)];
+  };
+  std::vector<std::string> shown;
+  for (std::size_t k = 0; k < files.size() && k < 4; ++k) shown.push_back(files[k]);
+  if (files.size() > 4) shown.push_back(std::to_string(files.size() - 4) + " more");
+  const std::string searched = joined(shown);
+  const std::int32_t master = ctx.control.unit_bridge_master;
+
+  std::int32_t first = 0, others = 0;
+  for (std::int32_t i = 1; i <= b.interface_node_count; ++i)
+    if (unheld(b.interface_nodes(i))) {
+      if (first == 0)
+        first = i;
+      else
+        ++others;
+    }
+  if (first > 0) {
+    std::string problem = "node " + std::to_string(b.interface_nodes(first)) + " is in no modal file (" +
+                          (files.size() == 1 ? searched + " has no" : "none of " + searched + " has a") +
+                          " mode-shape record of it): the track on it would not move with the bridge";
+    if (others > 0)
+      problem += "; " + std::to_string(others) + " more interface node" + (others == 1 ? " is" : "s are") +
+                 " in none either";
+    stop_with_data_error(ctx, bridge_interface_nodes_section, master, "interface node " + std::to_string(first),
+                         problem);
+  }
+
+  std::vector<std::string> still;
+  std::size_t count = 0;
+  const auto note = [&](std::int32_t number, const std::string& of) {
+    if (!unheld(number)) return;
+    if (++count <= 4) still.push_back("node " + std::to_string(number) + " of " + of);
+  };
+  for (std::int32_t e = 1; e <= b.spring_element_count; ++e) {
+    note(b.spring_elements(e, 1), "spring-damper element " + std::to_string(e) + " (node I)");
+    note(b.spring_elements(e, 2), "spring-damper element " + std::to_string(e) + " (node J)");
+  }
+  for (std::int32_t q = 1; q <= b.output_point_count; ++q)
+    note(b.output_points(q, 1), "output point " + std::to_string(q));
+  if (count == 0) return;
+  if (count > 4) still.push_back(std::to_string(count - 4) + " more");
+  ctx.console.line(" Warning: " + unit_file_name(ctx, master, bridge_master_file) + ": " + joined(still) +
+                   (count == 1 ? " is" : " are") + " in no modal file (" + searched + "); " +
+                   (count == 1 ? "its mode shapes are zero: it does not" : "their mode shapes are zero: they do not") +
+                   " move with the bridge.");
+}
 
 // The damping ratios that the modes of each substructure get, its own modes
 // (those after the last substructure's have neither frequency nor shape): a
@@ -147,6 +238,70 @@ void check_damping_ratios(RunContext& ctx) {
 
 }  // namespace
 
+std::size_t pass_displacement_shape_headers(RunContext& ctx, std::string_view label, std::int32_t unit,
+                                            std::string& line, std::int32_t status) {
+  const TextUnit* text = ctx.units.text(unit);
+  const auto at = [&] { return text ? std::min(text->position, text->records.size()) : 0; };
+  const auto search = [&] {
+    while (!contains(line, "(N,m)") && status == io_status::ok)
+      status = read_text_record(ctx.units, unit, line, kModalLineWidth);
+  };
+  const std::size_t start = at();
+  search();
+  const bool title = status == io_status::ok;
+  const std::size_t title_line = at();
+  status = read_text_record(ctx.units, unit, line, kModalLineWidth);
+  const bool two = ctx.solution.second_header_switch == 1;
+  if (two) search();
+  if (status == io_status::end_of_file && text && two) {
+    constexpr std::string_view need =
+        ": the title of the displacement mode shapes and the column header before their records must each hold it";
+    if (!title)
+      stop_with_data_error(ctx, label, unit, {},
+                           (start == 0 ? std::string("no line") : "no line after line " + std::to_string(start)) +
+                               " holds \"(N,m)\"" + std::string(need));
+    // The one line that holds it: the title when a line of text stands
+    // between it and the first record, the column header when the records
+    // follow it at once.
+    std::size_t first_record = title_line + 1;
+    while (first_record <= text->records.size() && leading_value_count(ctx.units, unit, first_record) < 2)
+      ++first_record;
+    const std::string found = "line " + std::to_string(title_line) + " holds \"(N,m)\"";
+    if (first_record == title_line + 1)
+      stop_with_data_error(ctx, label, unit, {},
+                           found + " and the mode-shape records follow it, but no line before it does" +
+                               std::string(need));
+    if (first_record <= text->records.size())
+      stop_with_data_error(ctx, label, unit, {},
+                           found + ", but line " + std::to_string(first_record - 1) +
+                               ", the last before the mode-shape records, does not" + std::string(need));
+    stop_with_data_error(ctx, label, unit, {}, found + ", but no line after it does" + std::string(need));
+  }
+  check_search_status(ctx, status, label, unit, "the lines holding \"(N,m)\" before the displacement mode shapes");
+  return at();
+}
+
+std::string ShapeTableEnd::holds(std::string_view table) const {
+  if (last_mode == 0) return std::string(table) + " after line " + std::to_string(last_line) + " hold no record";
+  return std::string(table) + " end after mode " + std::to_string(last_mode) + " (line " +
+         std::to_string(last_line) + ")";
+}
+
+void stop_at_mode_table_end(RunContext& ctx, std::string_view label, std::int32_t unit, std::int32_t i,
+                            std::int32_t status, const std::string& record, const std::string& holds) {
+  const TextUnit* text = ctx.units.text(unit);
+  if (!text || text->failed_item > 0) check_read_status(ctx, status, label, unit, record);
+  const BridgeModalModel& b = ctx.bridge;
+  const std::int32_t master = ctx.control.unit_bridge_master;
+  std::string count = unit_file_name(ctx, master, bridge_master_file);
+  if (i <= static_cast<std::int32_t>(b.substructure_mode_count_lines.size()) && b.substructure_mode_count_lines(i) > 0)
+    count += " line " + std::to_string(b.substructure_mode_count_lines(i));
+  const std::int32_t modes = b.substructure_mode_counts(i);
+  stop_with_data_error(ctx, label, unit, {},
+                       holds + ", but " + count + " gives substructure " + std::to_string(i) + " " +
+                           std::to_string(modes) + (modes == 1 ? " mode" : " modes"));
+}
+
 std::string modal_file_record(std::int32_t i) {
   return "the modal file of substructure " + std::to_string(i) + ", named from the working directory";
 }
@@ -163,6 +318,11 @@ void read_bridge_modal_files(RunContext& ctx) {
   position.reserve(static_cast<std::size_t>(std::max(b.bridge_node_count, 0)));
   for (std::int32_t i = 1; i <= b.bridge_node_count; ++i) position.emplace(b.node_numbers(i), i);
 
+  // The node positions that some modal file gives a shape, and the files
+  // that give modes, for the check of the nodes whose shapes the run uses.
+  std::vector<char> held(static_cast<std::size_t>(std::max(b.bridge_node_count, 0)) + 1, 0);
+  std::vector<std::string> files;
+
   std::string line;
   const std::int32_t s = b.substructure_count;
   for (std::int32_t i = 1; i <= s; ++i) {
@@ -178,15 +338,17 @@ void read_bridge_modal_files(RunContext& ctx) {
     ModalFile f{ctx, unit, i, b.substructure_mode_counts(i), label, line};
     f.status = ctx.units.open(unit, name, OpenMode::old, UnitForm::text);
     check_read_status(ctx, f.status, label, unit, modal_file_record(i));
+    if (f.mode_count > 0) files.push_back(unit_file_name(ctx, unit, label));
     f.read_frequencies();
-    f.find_shape_table();
-    f.read_shapes(position);
+    const std::size_t header_line = pass_displacement_shape_headers(ctx, label, unit, line, f.status);
+    f.read_shapes(position, held, header_line);
 
     b.modal_mode_offset += f.mode_count;
     ctx.units.close(unit);
     line.clear();
   }
   b.modal_file_index = std::max(s, 0) + 1;
+  check_nodes_in_modal_files(ctx, position, held, files);
 }
 
 void prepare_bridge_modal_data(RunContext& ctx) {

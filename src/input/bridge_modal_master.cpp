@@ -48,8 +48,9 @@ void check_master_read(RunContext& ctx, std::int32_t status, const RecordName& r
 // The header: the five counts, the number of excluded ranges and that many
 // (first mode, last mode) pairs, all one read statement. The pair count is
 // known only once it has been read, so the statement is read once for the
-// counts and then again from the same record with the pairs.
-void read_master_header(RunContext& ctx, std::int32_t unit) {
+// counts and then again from the same record with the pairs. Returns the line
+// that holds the counts.
+std::size_t read_master_header(RunContext& ctx, std::int32_t unit) {
   BridgeModalModel& b = ctx.bridge;
   std::int32_t n = b.bridge_node_count, ni = b.interface_node_count, k = b.spring_element_count,
                p = b.output_point_count, m = b.bridge_mode_count, ne = b.excluded_range_count;
@@ -57,6 +58,7 @@ void read_master_header(RunContext& ctx, std::int32_t unit) {
   const std::size_t start = text ? text->position : 0;
   constexpr std::string_view record = "header: counts and excluded mode ranges";
   check_master_read(ctx, read_list(ctx.units, unit, {n, ni, k, p, m, ne}), record);
+  const std::size_t counts_line = last_read_line(ctx.units, unit);
   // A negative count is no model; the table holds 100 excluded ranges, and
   // more would be written past its end.
   const std::pair<const char*, std::int32_t> counts[] = {{"node count", n},         {"interface node count", ni},
@@ -80,6 +82,7 @@ void read_master_header(RunContext& ctx, std::int32_t unit) {
   const std::pair<const char*, std::int32_t> records[] = {
       {"node count", n}, {"interface node count", ni}, {"spring element count", k}, {"output point count", p}};
   for (const auto& [name, count] : records) check_count_fits_file(ctx, bridge_master_file, unit, record, name, count);
+  return counts_line;
 }
 
 // One row of several values per entry i = 1..count: (i, 1..columns).
@@ -108,7 +111,19 @@ void read_text_line(RunContext& ctx, std::int32_t unit, std::string& text, const
   }
 }
 
-void read_substructure_list(RunContext& ctx, std::int32_t unit) {
+// "line 80", "lines 80 and 85", "lines 80, 85 and 90".
+std::string lines_text(const Array1<std::int32_t>& lines) {
+  const std::int32_t n = static_cast<std::int32_t>(lines.size());
+  std::string t = n == 1 ? "line " : "lines ";
+  for (std::int32_t i = 1; i <= n; ++i) {
+    if (i > 1) t += i == n ? " and " : ", ";
+    t += std::to_string(lines(i));
+  }
+  return t;
+}
+
+// The substructure list; header_line holds the header's mode count.
+void read_substructure_list(RunContext& ctx, std::int32_t unit, std::size_t header_line) {
   BridgeModalModel& b = ctx.bridge;
   check_master_read(ctx, read_list(ctx.units, unit, {b.substructure_count}), "substructure count");
   const std::int32_t s = b.substructure_count;
@@ -118,6 +133,7 @@ void read_substructure_list(RunContext& ctx, std::int32_t unit) {
   b.substructure_dirs.resize(s);
   b.substructure_files.resize(s);
   b.substructure_mode_counts.resize(s);
+  b.substructure_mode_count_lines.resize(s);
   b.damping_frequency_1.resize(s);
   b.damping_frequency_2.resize(s);
   b.damping_ratio_1.resize(s);
@@ -129,6 +145,7 @@ void read_substructure_list(RunContext& ctx, std::int32_t unit) {
     read_text_line(ctx, unit, b.substructure_dirs(i), entry("directory line"));
     read_text_line(ctx, unit, b.substructure_files(i), entry("file line"));
     check_master_read(ctx, read_list(ctx.units, unit, {b.substructure_mode_counts(i)}), entry("mode count"));
+    b.substructure_mode_count_lines(i) = static_cast<std::int32_t>(last_read_line(ctx.units, unit));
     // A negative count would shift the following substructures' modes.
     if (b.substructure_mode_counts(i) < 0)
       master_bad_value(ctx, sub + ", mode count",
@@ -146,8 +163,10 @@ void read_substructure_list(RunContext& ctx, std::int32_t unit) {
   if (modes > b.bridge_mode_count) {
     ctx.console.list_line({text::too_many_modes});
     master_bad_value(ctx, "substructure mode counts",
-                     std::to_string(modes) + " modes in the substructures, must be at most " +
-                         std::to_string(b.bridge_mode_count) + " (the header's mode count)");
+                     std::to_string(modes) + " modes in the substructures (mode counts on " +
+                         lines_text(b.substructure_mode_count_lines) + "), must be at most " +
+                         std::to_string(b.bridge_mode_count) + ", the header's mode count (line " +
+                         std::to_string(header_line) + ")");
   }
 }
 
@@ -161,7 +180,7 @@ void read_bridge_modal_master(RunContext& ctx) {
       ctx.units.open(unit, input_file_name(ctx.control, bridge_master_file), OpenMode::old, UnitForm::text);
   check_read_status(ctx, opened, bridge_master_file, unit);
 
-  read_master_header(ctx, unit);
+  const std::size_t counts_line = read_master_header(ctx, unit);
   const std::size_t header_line = last_read_line(ctx.units, unit);
   const std::int32_t n = b.bridge_node_count, ni = b.interface_node_count, k = b.spring_element_count,
                      p = b.output_point_count, m = b.bridge_mode_count;
@@ -212,7 +231,7 @@ void read_bridge_modal_master(RunContext& ctx) {
   create_or_zero(ctx, sized, b.interface_point_key, ni);
   create_or_zero(ctx, sized, b.interface_point_modes, ni, m, 6);
 
-  if (ctx.solution.substructure_list_switch == 1) read_substructure_list(ctx, unit);
+  if (ctx.solution.substructure_list_switch == 1) read_substructure_list(ctx, unit, counts_line);
 }
 
 }  // namespace tb

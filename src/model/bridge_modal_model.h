@@ -46,6 +46,7 @@ struct BridgeModalModel {
   Array1<std::string> substructure_dirs;         // (s)
   Array1<std::string> substructure_files;        // (s)
   Array1<std::int32_t> substructure_mode_counts; // (s)
+  Array1<std::int32_t> substructure_mode_count_lines; // (s) line of the master file that holds each mode count
   Array1<float> damping_frequency_1;             // (s) Hz
   Array1<float> damping_frequency_2;             // (s) Hz
   Array1<float> damping_ratio_1;                 // (s)

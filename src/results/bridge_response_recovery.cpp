@@ -41,16 +41,6 @@ void check_master_read(RunContext& ctx, std::int32_t status, const RecordName& r
   check_read_status(ctx, status, bridge_master_file, ctx.control.unit_bridge_master, record);
 }
 
-// Marker search: while the line buffer does not contain the marker and the
-// status in hand is 0, reads the next line (its first 128 characters) into
-// the buffer. The text already in the buffer is tested first.
-std::int32_t search_marker(RunContext& ctx, std::int32_t unit, std::string_view marker, std::int32_t status) {
-  std::string& line = ctx.recovery.post_line;
-  while (line.find(marker) == std::string::npos && status == io_status::ok)
-    status = read_text_record(ctx.units, unit, line, kMarkerLineWidth);
-  return status;
-}
-
 // The first line that holds the "Post" marker in another letter case.
 struct CaseVariant {
   std::size_t line = 0;  // 1-based; 0: none
@@ -64,19 +54,21 @@ std::size_t find_any_case(std::string_view line, std::string_view lower) {
   return it == line.end() ? std::string_view::npos : static_cast<std::size_t>(it - line.begin());
 }
 
-// The search for the "Post" marker line (search_marker, the letter case as
-// written), which also notes the first line passed over that holds the
-// marker in another letter case ("post", "POST").
-CaseVariant search_post_marker(RunContext& ctx, std::int32_t unit, std::int32_t& status) {
+// The search for a marker line (search_marker, the letter case as written:
+// "Post", "Stress"), which also notes the first line passed over that holds
+// the marker in another letter case ("post", "STRESS"); lower is the marker
+// in lower case.
+CaseVariant search_marker_noting_case(RunContext& ctx, std::int32_t unit, std::string_view marker,
+                                      std::string_view lower, std::int32_t& status) {
   std::string& line = ctx.recovery.post_line;
   const TextUnit* text = ctx.units.text(unit);
   CaseVariant variant;
   for (;;) {
-    if (status != io_status::ok || line.find("Post") != std::string::npos) return variant;
-    const std::size_t at = find_any_case(line, "post");
+    if (status != io_status::ok || line.find(marker) != std::string::npos) return variant;
+    const std::size_t at = find_any_case(line, lower);
     if (variant.line == 0 && at != std::string::npos && text) {
       variant.line = text->position;
-      variant.text = line.substr(at, 4);
+      variant.text = line.substr(at, lower.size());
     }
     status = read_text_record(ctx.units, unit, line, kMarkerLineWidth);
   }
@@ -161,7 +153,7 @@ void read_post_section(RunContext& ctx) {
 
   rt.post_line.clear();
   std::int32_t status = read_text_record(ctx.units, unit, rt.post_line, kMarkerLineWidth);
-  const CaseVariant variant = search_post_marker(ctx, unit, status);
+  const CaseVariant variant = search_marker_noting_case(ctx, unit, "Post", "post", status);
   std::vector<Range> node_ranges;
   std::vector<Range> element_ranges;
   if (status != io_status::end_of_file) {
@@ -274,13 +266,18 @@ enum class ModalPass { check, recover };
 // and whose read runs on past that line to the end of the file or to a line
 // that is not numbers: the values it asks for are more than the line holds,
 // however many lines follow.
+// A section that ends (the end of the file, a line of text) before the
+// substructure's last mode stops the run, naming the modes it holds and the
+// master file's count; header_line is the line after which its records begin.
 template <class Store, class ShortRecord>
 void read_section_modes(RunContext& ctx, ModalPass pass, std::int32_t i, std::string_view section,
-                        std::string_view record, std::span<float> values, Store store, ShortRecord short_record) {
+                        std::string_view record, std::size_t header_line, std::span<float> values, Store store,
+                        ShortRecord short_record) {
   const std::int32_t unit = ctx.control.unit_modal_file;
   const BridgeModalModel& b = ctx.bridge;
   const std::int32_t modes = b.substructure_mode_counts(i);
   const TextUnit* text = ctx.units.text(unit);
+  ShapeTableEnd end{header_line};
   std::int32_t j = 1;
   while (j <= modes) {
     std::int32_t number = 0;
@@ -299,6 +296,7 @@ void read_section_modes(RunContext& ctx, ModalPass pass, std::int32_t i, std::st
       if (past_its_line && (st == io_status::ok || leading_value_count(ctx.units, unit, line) >= 2))
         short_record(line);
     }
+    if (st == io_status::ok) end.record(mode, last_read_line(ctx.units, unit));
     if (st == io_status::ok && mode == j) {
       const std::int32_t global = b.modal_mode_offset + j;
       if (global <= b.bridge_mode_count) store(number, global);
@@ -312,6 +310,9 @@ void read_section_modes(RunContext& ctx, ModalPass pass, std::int32_t i, std::st
       ctx.console.formatted("(1X,A12,I5,A16,I5,A18)", {text::postprocessing_no, j, section, i, text::files_read_ok});
     ++j;
     ctx.units.backspace(unit);
+    if (st != io_status::ok && j <= modes)
+      stop_at_mode_table_end(ctx, ctx.recovery.modal_file_error_name, unit, i, st,
+                             std::string(record) + ", mode " + std::to_string(j), end.holds("the " + std::string(record)));
   }
 }
 
@@ -340,6 +341,32 @@ std::string modal_file_name(std::string_view dir, std::string_view file) {
   std::string name = std::string(dir) + "\\" + std::string(file);
   std::replace(name.begin(), name.end(), '\\', '/');
   return name;
+}
+
+// Numbers for a message, runs of three or more consecutive ones as "first to
+// last": "1 to 32", "5, 9 and 12 to 14"; beyond ten parts, the count of the
+// rest.
+std::string numbers_text(const std::vector<std::int32_t>& numbers) {
+  std::vector<std::string> parts;
+  std::size_t rest = 0;
+  for (std::size_t k = 0; k < numbers.size();) {
+    std::size_t e = k;
+    while (e + 1 < numbers.size() && numbers[e + 1] == numbers[e] + 1) ++e;
+    if (e == k + 1) e = k;  // two in a row stand as two parts
+    if (parts.size() < 10)
+      parts.push_back(e > k ? std::to_string(numbers[k]) + " to " + std::to_string(numbers[e])
+                            : std::to_string(numbers[k]));
+    else
+      rest += e - k + 1;
+    k = e + 1;
+  }
+  if (rest > 0) parts.push_back(std::to_string(rest) + " more");
+  std::string t;
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    if (k > 0) t += k + 1 == parts.size() ? " and " : ", ";
+    t += parts[k];
+  }
+  return t;
 }
 
 // The requested numbers that no modal file lists.
@@ -397,22 +424,32 @@ UnlistedRequests read_modal_files(RunContext& ctx, ModalPass pass) {
     rt.post_line.clear();
 
     if (nn > 0) {
-      status = search_marker(ctx, unit, "(N,m)", status);
-      status = read_text_record(ctx.units, unit, rt.post_line, kMarkerLineWidth);
-      if (ctx.solution.second_header_switch == 1) status = search_marker(ctx, unit, "(N,m)", status);
-      check_search_status(ctx, status, rt.modal_file_error_name, unit,
-                          "the lines holding \"(N,m)\" before the displacement mode shapes");
-      read_section_modes(ctx, pass, i, text::displacement_modes_from, "displacement mode shapes",
+      const std::size_t header_line =
+          pass_displacement_shape_headers(ctx, rt.modal_file_error_name, unit, rt.post_line, status);
+      read_section_modes(ctx, pass, i, text::displacement_modes_from, "displacement mode shapes", header_line,
                          std::span<float>(values.data(), 6), store_node, [](std::size_t) {});
     }
 
     rt.post_line.clear();
     if (ne > 0) {
       for (int back = 0; back < 3; ++back) ctx.units.backspace(unit);
-      search_marker(ctx, unit, "Stress", io_status::ok);
-      read_section_modes(ctx, pass, i, text::internal_force_modes_from, "internal-force mode shapes",
-                         std::span<float>(values.data(), static_cast<std::size_t>(cmax)), store_element,
-                         [&](std::size_t line) { refuse_force_components(ctx, unit, line); });
+      std::int32_t found = io_status::ok;
+      const CaseVariant variant = search_marker_noting_case(ctx, unit, "Stress", "stress", found);
+      // A file without the "Stress" line gives no internal forces (the
+      // requests that no file answers are named at start-up); one that holds
+      // the word in another letter case is a slip that would lose them.
+      if (found != io_status::ok && variant.line > 0)
+        stop_with_data_error(ctx, rt.modal_file_error_name, unit, {},
+                             "no line holds \"Stress\", which begins the internal-force mode shapes of the "
+                             "requested elements; line " +
+                                 std::to_string(variant.line) + " holds \"" + variant.text +
+                                 "\", but \"Stress\" is matched with its letter case");
+      const TextUnit* lines = ctx.units.text(unit);
+      if (found == io_status::ok)
+        read_section_modes(ctx, pass, i, text::internal_force_modes_from, "internal-force mode shapes",
+                           lines ? std::min(lines->position, lines->records.size()) : 0,
+                           std::span<float>(values.data(), static_cast<std::size_t>(cmax)), store_element,
+                           [&](std::size_t line) { refuse_force_components(ctx, unit, line); });
     }
 
     ctx.units.close(unit);
@@ -622,12 +659,18 @@ void read_response_requests(RunContext& ctx) {
   // A request that no modal file answers gets zero responses; the console
   // says so once here, so that they are not taken for a bridge at rest.
   const UnlistedRequests unlisted = read_modal_files(ctx, ModalPass::check);
-  for (std::int32_t n : unlisted.nodes)
-    ctx.console.line(" Warning: requested node " + std::to_string(n) +
+  if (unlisted.nodes.size() == 1)
+    ctx.console.line(" Warning: requested node " + std::to_string(unlisted.nodes[0]) +
                      " is in no modal file; its responses are written as 0.");
-  for (std::int32_t e : unlisted.elements)
-    ctx.console.line(" Warning: requested element " + std::to_string(e) +
+  else if (!unlisted.nodes.empty())
+    ctx.console.line(" Warning: requested nodes " + numbers_text(unlisted.nodes) +
+                     " are in no modal file; their responses are written as 0.");
+  if (unlisted.elements.size() == 1)
+    ctx.console.line(" Warning: requested element " + std::to_string(unlisted.elements[0]) +
                      " has internal forces in no modal file; its forces are written as 0.");
+  else if (!unlisted.elements.empty())
+    ctx.console.line(" Warning: requested elements " + numbers_text(unlisted.elements) +
+                     " have internal forces in no modal file; their forces are written as 0.");
 }
 
 void check_earlier_modal_coordinates(RunContext& ctx) {

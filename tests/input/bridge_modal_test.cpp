@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <sstream>
 #include <vector>
 
 #include "platform/list_read.h"
@@ -275,8 +277,8 @@ TEST(BridgeModal, MasterFileErrors) {
   const std::string file = "case/Modal_Substructure_Bridge.dat";
   const std::string too_many =
       " " + std::string(text::too_many_modes) + "\n" +
-      error_line(master, file + " (substructure mode counts): bad value 35 modes in the substructures, must be at "
-                                "most 34 (the header's mode count)");
+      error_line(master, file + " (substructure mode counts): bad value 35 modes in the substructures (mode counts "
+                                "on lines 6 and 10), must be at most 34, the header's mode count (line 1)");
   struct Case {
     const char* what;
     std::optional<std::string> file;
@@ -353,6 +355,9 @@ TEST(BridgeModal, ModalFileErrors) {
   const std::string master = "1 0 0 0 2 0\n101 0 0 0\n1\nmodal\\sub\na.txt\n2\n0 0 0.02 0.02\n";
   const std::string label = "In Modal_Substructure_Bridge.dat:modal\\sub\\a.txt";
   const std::string head = "(cycle/sec)\n1 0 1.0\n2 0 2.0\n(N,m)\n-\n(N,m)\n";
+  const std::string shape_headers =
+      ": the title of the displacement mode shapes and the column header before their records must each hold it";
+  const std::string two_modes = ", but case/Modal_Substructure_Bridge.dat line 6 gives substructure 1 2 modes";
   struct Case {
     const char* what;
     std::optional<std::string> file;
@@ -367,26 +372,46 @@ TEST(BridgeModal, ModalFileErrors) {
        error_line(label,
                   "modal/sub/a.txt: the file ends after line 4 without a line holding \"(cycle/sec)\" "
                   "before the frequency table")},
-      {"no second shape header", "(cycle/sec)\n1 0 1.0\n2 0 2.0\n(N,m)\n-\n101 1 1 2 3 4 5 6\n",
+      // The title and the column header of the shape table must each hold
+      // "(N,m)": the stop says which of them lacks it.
+      {"no \"(N,m)\" in the column header", "(cycle/sec)\n1 0 1.0\n2 0 2.0\n(N,m)\n-\n101 1 1 2 3 4 5 6\n",
        error_line(label,
-                  "modal/sub/a.txt: the file ends after line 6 without the lines holding \"(N,m)\" "
-                  "before the displacement mode shapes")},
+                  "modal/sub/a.txt: line 4 holds \"(N,m)\", but line 5, the last before the mode-shape records, does "
+                  "not" +
+                      shape_headers)},
+      {"no \"(N,m)\" in the title", "(cycle/sec)\n1 0 1.0\n2 0 2.0\nTITLE\n(N,m)\n101 1 1 2 3 4 5 6\n",
+       error_line(label,
+                  "modal/sub/a.txt: line 5 holds \"(N,m)\" and the mode-shape records follow it, but no line before it "
+                  "does" +
+                      shape_headers)},
+      {"no \"(N,m)\" at all", "(cycle/sec)\n1 0 1.0\n2 0 2.0\nTITLE\n-\n101 1 1 2 3 4 5 6\n",
+       error_line(label, "modal/sub/a.txt: no line after line 3 holds \"(N,m)\"" + shape_headers)},
       {"frequency record of mode 3", "(cycle/sec)\n1 0 1.0\n3 0 2.0\n(N,m)\n-\n(N,m)\n",
        error_line(label, "modal/sub/a.txt (frequency table, record 2 of 2): bad value mode number 3, must be 1 to 2")},
       {"frequency record of mode 0", "(cycle/sec)\n0 0 1.0\n",
        error_line(label, "modal/sub/a.txt (frequency table, record 1 of 2): bad value mode number 0, must be 1 to 2")},
       {"a frequency that is not a number", "(cycle/sec)\n1 0 1.0\n2 0 2.O\n(N,m)\n-\n(N,m)\n",
        error_line(label, "modal/sub/a.txt line 3 (frequency table, record 2 of 2): bad value \"2.O\", not a number")},
+      // Tables that end before the master file's mode count (line 6) name
+      // both counts.
       {"fewer frequency records than modes", "(cycle/sec)\n1 0 1.0\n(N,m)\n-\n(N,m)\n",
-       error_line(label, "modal/sub/a.txt line 3 (frequency table, record 2 of 2): bad value \"(N\", not a number")},
+       error_line(label, "modal/sub/a.txt: the frequency table holds 1 mode (line 2)" + two_modes)},
+      {"no frequency record", "(cycle/sec)\n(N,m)\n-\n(N,m)\n",
+       error_line(label, "modal/sub/a.txt: the frequency table after line 1 holds no mode" + two_modes)},
       {"file ends before mode 2", head + "101 1 1 2 3 4 5 6\n",
+       progress_line(1, 1) +
+           error_line(label, "modal/sub/a.txt: the displacement mode shapes end after mode 1 (line 7)" + two_modes)},
+      {"text before mode 2", head + "101 1 1 2 3 4 5 6\nend of table\n101 2 1 1 1 1 1 1\n",
+       progress_line(1, 1) +
+           error_line(label, "modal/sub/a.txt: the displacement mode shapes end after mode 1 (line 7)" + two_modes)},
+      {"no shape record", head,
+       progress_line(1, 1) +
+           error_line(label, "modal/sub/a.txt: the displacement mode shapes after line 6 hold no record" + two_modes)},
+      // A record cut short is named as such, not as the end of the table.
+      {"file ends inside a record of mode 2", head + "101 1 1 2 3 4 5 6\n101 2 1 2\n",
        progress_line(1, 1) + error_line(label,
                                         "modal/sub/a.txt (displacement mode shapes, mode 2): the file ends "
-                                        "after line 7 before this record is complete")},
-      {"unreadable record before mode 2", head + "101 1 1 2 3 4 5 6\nend of table\n101 2 1 1 1 1 1 1\n",
-       progress_line(1, 1) + error_line(label,
-                                        "modal/sub/a.txt line 8 (displacement mode shapes, mode 2): bad "
-                                        "value \"end\", not a number")},
+                                        "after line 8 before this record is complete")},
       {"a shape value that is not a number in the last mode", head + "101 1 1 2 3 4 5 6\n101 2 1 1 1 1 l 1\n",
        error_line(label, "modal/sub/a.txt line 8 (displacement mode shapes): bad value \"l\", not a number")},
       // 0 is a rigid-body mode; below it the modal damping would change sign.
@@ -404,6 +429,71 @@ TEST(BridgeModal, ModalFileErrors) {
     EXPECT_EQ(c.stop_of(prepare_bridge_modal_data), 1) << k.what;
     EXPECT_EQ(c.t.console(), k.console) << k.what;
   }
+}
+
+// A modal file whose records of the given nodes are those of nodes that are
+// not bridge nodes (9101 for 101): the tables keep their modes.
+std::string without_nodes(const std::string& file, const std::vector<std::string>& nodes) {
+  std::string kept;
+  std::istringstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string first;
+    words >> first;
+    if (std::find(nodes.begin(), nodes.end(), first) != nodes.end()) line.insert(line.find(first), "9");
+    kept += line + "\n";
+  }
+  return kept;
+}
+
+TEST(BridgeModal, NodesWhoseShapesTheRunUsesMustBeInAModalFile) {
+  // Interface nodes 105, 101, 103; spring elements (101, 105) and (102, 104);
+  // output points at 103 and 105. Node 102 is in file a only, 104 in b only.
+  const std::string interface = "\\Modal_Substructure_Bridge.dat:BridgeNodeInterface";
+  const std::string files = "none of modal/sub/a.txt and modal/sub/b.txt has a mode-shape record of it): the track on "
+                            "it would not move with the bridge";
+  struct Case {
+    const char* what;
+    std::vector<std::string> dropped;
+    std::string console;  // the stop, or the warning after the progress lines
+    bool stops;
+  };
+  const Case cases[] = {
+      {"an interface node", {"101"},
+       error_line(interface, "case/Modal_Substructure_Bridge.dat (interface node 2): node 101 is in no modal file (" +
+                                 files),
+       true},
+      {"two interface nodes", {"105", "101"},
+       error_line(interface, "case/Modal_Substructure_Bridge.dat (interface node 1): node 105 is in no modal file (" +
+                                 files + "; 1 more interface node is in none either"),
+       true},
+      {"both nodes of a spring element", {"102", "104"},
+       " Warning: case/Modal_Substructure_Bridge.dat: node 102 of spring-damper element 2 (node I) and node 104 of "
+       "spring-damper element 2 (node J) are in no modal file (modal/sub/a.txt and modal/sub/b.txt); their mode "
+       "shapes are zero: they do not move with the bridge.\n",
+       false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    BridgeCase c(kMaster, without_nodes(kModalA, k.dropped), without_nodes(kModalB, k.dropped));
+    if (k.stops) {
+      EXPECT_EQ(c.stop_of(prepare_bridge_modal_data), 1);
+      EXPECT_NE(c.t.console().find(k.console), std::string::npos) << c.t.console();
+      continue;
+    }
+    prepare_bridge_modal_data(*c.t);
+    const std::string out = c.t.console();
+    EXPECT_EQ(out.substr(out.find(" Warning"), k.console.size()), k.console);
+  }
+  // Modal files that give no mode hold no node: a bridge without modes is
+  // rigid, and nothing is refused.
+  std::string rigid = kMaster;
+  rigid.replace(rigid.find("\n4\n"), 3, "\n0\n");
+  rigid.replace(rigid.find("\n2\n1.0"), 3, "\n0\n");
+  BridgeCase c(rigid);
+  prepare_bridge_modal_data(*c.t);
+  EXPECT_EQ(c.t.console(), " Warning: bridge modes without a frequency: 7 of 7; their quasi-static modal displacement "
+                           "is written as 0.\n");
 }
 
 TEST(BridgeModal, DampingRatiosThatTheModesGetAreRefusedBelow0AndWarnedOfFrom1) {

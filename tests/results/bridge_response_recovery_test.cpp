@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <sstream>
 
 #include "platform/texts.h"
 #include "results/output_responses.h"
@@ -376,6 +377,10 @@ TEST(BridgeResponseRecovery, RequestsThatNoModalFileListsAreNamedOnceAtStartUpAn
        12},
       {"node requested twice", "Post\n2\n50 50 1\n50 50 1\n0\n", kFileA, kFileB, node_line(50),
        "Res_BridgeResponseBulkDate_dis_static.bin", 0, 12},
+      // Several in one line, runs of consecutive numbers as a range.
+      {"nodes", "Post\n2\n50 52 1\n70 71 1\n0\n", kFileA, kFileB,
+       " Warning: requested nodes 50 to 52, 70 and 71 are in no modal file; their responses are written as 0.\n",
+       "Res_BridgeResponseBulkDate_dis_static.bin", 0, 30},
       {"element of a file without any internal-force section", kPost, kFileA, no_stress_b, element_line(9),
        "Res_BridgeResponseBulkDate_stress.bin", 6, 6},
       // The file ends on a displacement record: the search for the
@@ -394,6 +399,9 @@ TEST(BridgeResponseRecovery, RequestsThatNoModalFileListsAreNamedOnceAtStartUpAn
     recover_bridge_responses(*r.t);
     r.t->units.close_all();
     EXPECT_EQ(r.t.console().find("Warning"), std::string::npos);
+    // A file without the "Stress" line reads no internal-force mode.
+    if (c.b == no_stress_b)
+      EXPECT_EQ(r.t.console().find(progress(1, text::internal_force_modes_from, 2)), std::string::npos);
     const test::SeriesFile f = r.bulk(c.file);
     ASSERT_FALSE(f.truncated);
     ASSERT_EQ(f.blocks.size(), 2u);
@@ -410,7 +418,23 @@ TEST(BridgeResponseRecovery, RequestsThatNoModalFileListsAreNamedOnceAtStartUpAn
   }
 }
 
+// A modal file without the lines that begin with the given texts, and with
+// `from` replaced by `to`.
+std::string without(const std::string& file, const std::vector<std::string>& starts, const std::string& from = {},
+                    const std::string& to = {}) {
+  std::string kept;
+  std::istringstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    if (std::any_of(starts.begin(), starts.end(), [&](const std::string& s) { return line.rfind(s, 0) == 0; }))
+      continue;
+    if (!from.empty() && line.find(from) != std::string::npos) line.replace(line.find(from), from.size(), to);
+    kept += line + "\n";
+  }
+  return kept;
+}
+
 TEST(BridgeResponseRecovery, InputErrorsOfTheModalFilesAndOfUnit36StopWithTheirFile) {
+  const std::string modal_a = "In Modal_Substructure_Bridge.dat:subs\\a.txt";
   const std::string modal_b = "In Modal_Substructure_Bridge.dat:subs\\b.txt";
   const std::string unit36 = "\\Res_Modal_Coordinate_Results_Bridge.bin";
   const std::string missing_b =
@@ -430,8 +454,23 @@ TEST(BridgeResponseRecovery, InputErrorsOfTheModalFilesAndOfUnit36StopWithTheirF
        missing_b},
       {"modal file without its displacement table", "Post\n1\n10 10 1\n0\n", kFileA, " Stress\n9 1 1 2 3 4 5 6\n",
        modal_coordinates(), true, modal_b,
-       "subs/b.txt: the file ends after line 2 without the lines holding \"(N,m)\" before the displacement mode "
-       "shapes"},
+       "subs/b.txt: no line holds \"(N,m)\": the title of the displacement mode shapes and the column header before "
+       "their records must each hold it"},
+      // Sections that end before the master file's mode count (line 9) for
+      // substructure 1, checked at start-up as the modal reader does.
+      {"displacement mode shapes that end after mode 1", "Post\n1\n10 10 1\n0\n", without(kFileA, {"10 2", "30 2"}),
+       kFileB, modal_coordinates(), true, modal_a,
+       "subs/a.txt: the displacement mode shapes end after mode 1 (line 7), but Modal_Substructure_Bridge.dat line "
+       "9 gives substructure 1 2 modes"},
+      {"internal-force mode shapes that end after mode 1", kPost, without(kFileA, {"7 2"}), kFileB,
+       modal_coordinates(), true, modal_a,
+       "subs/a.txt: the internal-force mode shapes end after mode 1 (line 14), but Modal_Substructure_Bridge.dat "
+       "line 9 gives substructure 1 2 modes"},
+      // "Stress" is matched with its letter case.
+      {"internal-force header in capitals", kPost, without(kFileA, {}, " Stress", " STRESS"), kFileB,
+       modal_coordinates(), true, modal_a,
+       "subs/a.txt: no line holds \"Stress\", which begins the internal-force mode shapes of the requested elements; "
+       "line 12 holds \"STRESS\", but \"Stress\" is matched with its letter case"},
       {"a shape record with a value that is not a number", "Post\n1\n10 10 1\n0\n", kFileA,
        "(N,m)\n-\n(N,m)\n10 1 1 2 3 4 5 6\n10 2 1 2 3 4 5 6x\n", modal_coordinates(), true, modal_b,
        "subs/b.txt line 5 (displacement mode shapes): bad value \"6x\", not a number"},

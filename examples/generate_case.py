@@ -778,8 +778,13 @@ def write_inputs(input_dir, vehicle):
     # Wind. The field covers the track; set 1 is the girder, set 2 the cars.
     # The girder coefficients are representative of a single-cell box girder
     # (drag on the depth, lift and moment on the deck width); the car
-    # coefficients are linear fits in the relative-wind angle a, which vanish
-    # when the relative wind runs along the track (a = -pi/2).
+    # coefficients are linear fits c + (2c/pi) a in the relative-wind angle
+    # a = atan(Vx / Vz), which vanish when the relative wind runs along the
+    # track (a = -pi/2). They hold for -pi/2 <= a <= 0 only: a train running
+    # towards increasing coordinate with the wind's cos(beta) > 0 (this
+    # case's track and wind direction), or towards decreasing coordinate with
+    # cos(beta) < 0. For a > 0 (the other two combinations) they grow to 2c
+    # instead of vanishing; such a run needs polynomials that hold there.
     field_length = TRACK_END - TRACK_START
     lines = [
         "  %s %s 0.0       air density (kg/m3), mean wind speed (m/s; 0: no wind), wind direction (rad)"

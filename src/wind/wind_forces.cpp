@@ -53,31 +53,22 @@ void look_up_turbulence(const RunContext& ctx, float time, float offset, float& 
   const WindField& f = ctx.wind_field;
   u = 0.0f;
   w = 0.0f;
-  const float dt = f.wind_time_step;
-  const float dx = f.wind_point_spacing;
-  const std::int64_t c = sample_below(time / dt, f.along_wind_turbulence.extent(1));
-  const std::int64_t d = sample_below(offset / dx, f.along_wind_turbulence.extent(2));
+  // Sample n of point j lies at time (n - 1) dt and offset (j - 1) dx; the
+  // cell below (t, a) is samples c + 1, c + 2 at points d + 1, d + 2, and
+  // tau, xi the fractions of the cell (t / dt - c is exact in floating point).
+  const float ts = time / f.wind_time_step;
+  const float xs = offset / f.wind_point_spacing;
+  const std::int64_t c = sample_below(ts, f.along_wind_turbulence.extent(1));
+  const std::int64_t d = sample_below(xs, f.along_wind_turbulence.extent(2));
   if (c < 0 || d < 0) return;
-  const float dt1 = time - static_cast<float>(c + 1) * dt;
-  const float dt2 = time - static_cast<float>(c + 2) * dt;
-  const float dx1 = offset - static_cast<float>(d + 1) * dx;
-  const float dx2 = offset - static_cast<float>(d + 2) * dx;
-  const float area = dt * dx;
-  float w1 = 1.0f - (dt1 * dx1) / area;
-  float w2 = 1.0f + (dt1 * dx2) / area;
-  float w3 = 1.0f - (dx2 * dt2) / area;
-  float w4 = 1.0f + (dx1 * dt2) / area;
-  const float sum = ((w1 + w2) + w3) + w4;
-  w1 = w1 / sum;
-  w2 = w2 / sum;
-  w3 = w3 / sum;
-  w4 = w4 / sum;
+  const float tau = ts - static_cast<float>(c);
+  const float xi = xs - static_cast<float>(d);
   const std::int32_t n1 = static_cast<std::int32_t>(c + 1), n2 = n1 + 1;
   const std::int32_t j1 = static_cast<std::int32_t>(d + 1), j2 = j1 + 1;
   const Array2<float>& a = f.along_wind_turbulence;
   const Array2<float>& v = f.vertical_wind_turbulence;
-  u = ((w1 * a(n1, j1) + w2 * a(n1, j2)) + w3 * a(n2, j2)) + w4 * a(n2, j1);
-  w = ((w1 * v(n1, j1) + w2 * v(n1, j2)) + w3 * v(n2, j2)) + w4 * v(n2, j1);
+  u = bilinear_interpolate(tau, xi, a(n1, j1), a(n2, j1), a(n1, j2), a(n2, j2));
+  w = bilinear_interpolate(tau, xi, v(n1, j1), v(n2, j1), v(n1, j2), v(n2, j2));
 }
 
 void compute_bridge_wind_forces(RunContext& ctx, float length, float attack_angle, float time, float mid_point,

@@ -29,8 +29,12 @@ void compute_vehicle_wind_forces(RunContext& ctx, float length, std::int32_t tra
                                  float time, float load_point, float force[6]);
 
 // Along-wind u and vertical w turbulence at `time` and at `offset` (> 0)
-// beyond the start of the field, weighted from the four samples around the
-// point; 0 outside the field (beyond its last point pair or sample pair).
+// beyond the start of the field: bilinear in time and along the field
+// between the four samples around the point (a sample's own value at a
+// sample, continuous in both); 0 where no pair of samples and pair of points
+// encloses the point (before the field, in its last sample interval or its
+// last point interval). The bridge, vehicle and buffeting forces all take
+// their turbulence from it.
 void look_up_turbulence(const RunContext& ctx, float time, float offset, float& u, float& w);
 
 }  // namespace tb

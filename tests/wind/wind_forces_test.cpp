@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <vector>
@@ -150,10 +151,10 @@ TEST(BridgeWindForces, NoForceBeforeTheWindAndARampOverTheSmoothingTime) {
   }
 }
 
-// The four samples around (t, a) with the normalised weights
-// (1 - (1-tau)(1-xi))/3, (1 + (1-tau)(2-xi))/3, (1 - (2-tau)(2-xi))/3 and
-// (1 + (2-tau)(1-xi))/3; no turbulence in the last point or sample interval.
-TEST(TurbulenceLookup, FourSamplesWeightedAroundThePoint) {
+// Bilinear in time and along the field between the four samples around
+// (t, a): sample n of point j lies at t = (n - 1) 0.5 s, a = (j - 1) 10 m.
+// No turbulence in the last point or sample interval, nor before the field.
+TEST(TurbulenceLookup, BilinearBetweenTheFourSamplesAroundThePoint) {
   test::TestContext t;
   auto value = [](int n, int j) { return static_cast<float>(7 * n * n + j * j * j); };
   set_field(*t, 6, 4, value);
@@ -161,10 +162,13 @@ TEST(TurbulenceLookup, FourSamplesWeightedAroundThePoint) {
     float time, offset;
     bool inside;
   } cases[] = {
-      {0.5f, 10.0f, true},    // on a sample and a point: U2 - U3 + U4
+      {0.5f, 10.0f, true},    // on a sample and a point: that sample
+      {1.5f, 20.0f, true},
+      {0.0f, 0.5f, true},     // first sample, between points
+      {0.8f, 10.0f, true},    // on a point, between samples
       {0.8f, 13.0f, true},
       {2.2f, 29.5f, true},    // last point pair
-      {0.1f, 0.5f, true},
+      {2.45f, 0.5f, true},    // last sample pair
       {2.4f, 30.0f, false},   // point interval 4 of 4 points
       {2.6f, 15.0f, false},   // sample interval 6 of 6 samples
       {-0.2f, 15.0f, false},
@@ -179,20 +183,31 @@ TEST(TurbulenceLookup, FourSamplesWeightedAroundThePoint) {
     }
     const int c = static_cast<int>(cs.time / 0.5f), d = static_cast<int>(cs.offset / 10.0f);
     const double tau = cs.time / 0.5 - c, xi = cs.offset / 10.0 - d;
-    const double expected = ((1 - (1 - tau) * (1 - xi)) * value(c + 1, d + 1) +
-                             (1 + (1 - tau) * (2 - xi)) * value(c + 1, d + 2) +
-                             (1 - (2 - tau) * (2 - xi)) * value(c + 2, d + 2) +
-                             (1 + (2 - tau) * (1 - xi)) * value(c + 2, d + 1)) / 3.0;
-    EXPECT_NEAR(u, expected, 1e-4 * std::fabs(expected)) << cs.time << " " << cs.offset;
-    EXPECT_NEAR(w, -0.5 * expected, 1e-4 * std::fabs(expected)) << cs.time << " " << cs.offset;
+    const double v00 = value(c + 1, d + 1), v10 = value(c + 2, d + 1);
+    const double v01 = value(c + 1, d + 2), v11 = value(c + 2, d + 2);
+    const double expected = (1 - tau) * (1 - xi) * v00 + tau * (1 - xi) * v10 + (1 - tau) * xi * v01 + tau * xi * v11;
+    EXPECT_NEAR(u, expected, 1e-5 * std::fabs(expected)) << cs.time << " " << cs.offset;
+    EXPECT_NEAR(w, -0.5 * expected, 1e-5 * std::fabs(expected)) << cs.time << " " << cs.offset;
+    EXPECT_GE(u, std::min({v00, v10, v01, v11}) - 1e-4) << cs.time << " " << cs.offset;
+    EXPECT_LE(u, std::max({v00, v10, v01, v11}) + 1e-4) << cs.time << " " << cs.offset;
+    if (tau == 0.0 && xi == 0.0) EXPECT_EQ(u, value(c + 1, d + 1)) << cs.time << " " << cs.offset;
   }
-  float u, w;
-  look_up_turbulence(*t, 0.5f, 10.0f, u, w);
-  EXPECT_NEAR(u, value(2, 3) - value(3, 3) + value(3, 2), 1e-3);
+  // Linear along each axis: equal steps in time at a fixed offset, and in
+  // offset at a fixed time, change the value by equal amounts within a cell.
+  const auto at = [&](float time, float offset) {
+    float u, w;
+    look_up_turbulence(*t, time, offset, u, w);
+    return static_cast<double>(u);
+  };
+  EXPECT_NEAR(at(1.1f, 13.0f) - at(1.2f, 13.0f), at(1.2f, 13.0f) - at(1.3f, 13.0f), 1e-4);
+  EXPECT_NEAR(at(1.2f, 12.0f) - at(1.2f, 14.0f), at(1.2f, 14.0f) - at(1.2f, 16.0f), 1e-4);
+  // Continuous across the sample and point lines: just before a sample or a
+  // point the value is within a rounding of the one on it.
+  EXPECT_NEAR(at(std::nextafter(1.0f, 0.0f), 13.0f), at(1.0f, 13.0f), 1e-3);
+  EXPECT_NEAR(at(1.2f, std::nextafter(20.0f, 0.0f)), at(1.2f, 20.0f), 1e-3);
   // A single point never finds a pair of points.
   set_field(*t, 6, 1, value);
-  look_up_turbulence(*t, 0.8f, 3.0f, u, w);
-  EXPECT_EQ(u, 0.0f);
+  EXPECT_EQ(at(0.8f, 3.0f), 0.0);
 }
 
 // Train 1 with two vehicles; every station names set 1 unless a test sets

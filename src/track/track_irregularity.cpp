@@ -185,6 +185,12 @@ void generate_track_irregularity(RunContext& ctx, std::int32_t& spectrum_code, s
     // Generation needs positive wavelengths and a spectrum code of the table.
     if (!(min_wavelength > 0.0f)) bad("shortest wavelength " + value_text(min_wavelength) + ", must be above 0");
     if (!(max_wavelength > 0.0f)) bad("longest wavelength " + value_text(max_wavelength) + ", must be above 0");
+    // A range from the shortest wavelength up to one no longer holds no
+    // spectral line: the track would run smooth.
+    if (!(min_wavelength < max_wavelength))
+      bad("shortest wavelength " + value_text(min_wavelength) + " m, must be below the longest wavelength " +
+          value_text(max_wavelength) + " m that follows it (the profile holds the wavelengths between the two, "
+          "none here: a smooth track); two values swapped?");
     if (!is_known_irregularity_spectrum(spectrum_code))
       bad("spectrum code " + std::to_string(spectrum_code) + ", must be " + known_irregularity_spectra);
     const float f_max = 1.0f / min_wavelength;

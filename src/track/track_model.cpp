@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <new>
 #include <string>
 #include <vector>
@@ -18,6 +19,89 @@
 namespace tb {
 
 namespace {
+
+// What no railway track has, as typed in "Rails_Location.dat": a curve
+// sharper than a radius of 100 m (a curvature above 0.01 1/m), a cant above
+// 0.2 rad (11.5 degrees; the largest cant in service is near 0.12 rad, 180 mm
+// on standard gauge), a gauge outside 0.5 to 2.5 m. Each gets one warning
+// line, and the run goes on. A cant beyond 1 rad is refused: the
+// track-geometry loads take the cant at a wheel as the sine of the cant
+// angle, and the cosine sqrt(1 - s^2) that they form from it is not a number
+// beyond 1.
+constexpr float kSharpestCurvature = 0.01f;
+constexpr float kSteepestCant = 0.2f;
+constexpr float kCantLimit = 1.0f;
+constexpr float kNarrowestGauge = 0.5f;
+constexpr float kWidestGauge = 2.5f;
+
+// A derived value for a message, to four significant digits.
+std::string rounded_text(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.4g", v);
+  return buf;
+}
+
+// The first value of one kind beyond what a track can have, and how many
+// more the file holds.
+struct Implausible {
+  std::string record;
+  float value = 0.0f;
+  float gauge = 0.0f;  // of the track that holds it
+  std::int32_t more = -1;
+  void note(const std::string& where, float v, float track_gauge) {
+    if (++more > 0) return;
+    record = where;
+    value = v;
+    gauge = track_gauge;
+  }
+};
+
+// " (and N more control points alike)" when the file holds more than the
+// first; `what` is singular.
+std::string more_text(std::int32_t more, std::string_view what) {
+  if (more < 1) return "";
+  return " (and " + std::to_string(more) + " more " + std::string(what) + (more > 1 ? "s" : "") + " alike)";
+}
+
+// A cant read as an angle, as millimetres of rise across the gauge and as
+// degrees: what the value would be in radians, read either way.
+std::string cant_readings(float cant, float gauge) {
+  const float from_mm = std::asin(std::clamp(cant / 1000.0f / gauge, -1.0f, 1.0f));
+  const float from_degrees = cant * 0.017453292f;
+  return "as millimetres of rise across the gauge of " + value_text(gauge) + " m it would be " +
+         rounded_text(from_mm) + " rad, as degrees " + rounded_text(from_degrees) + " rad";
+}
+
+// One warning line per kind of implausible value, naming the file, the
+// first record, the value and what it probably is.
+void warn_of_implausible_values(RunContext& ctx, const Implausible& curvature, const Implausible& cant,
+                                const Implausible& gauge) {
+  const std::string file = unit_file_name(ctx, ctx.control.unit_rails_location, rails_location_file);
+  if (curvature.more >= 0)
+    ctx.console.line(" Warning: " + file + " (" + curvature.record + "): curvature " + value_text(curvature.value) +
+                     " 1/m, a curve of radius " + rounded_text(1.0 / std::fabs(curvature.value)) +
+                     " m, sharper than the 100 m (0.01 1/m) of any railway curve" +
+                     more_text(curvature.more, "control point") +
+                     ": probably the radius typed for the curvature, which is 1/radius (a radius of " +
+                     value_text(std::fabs(curvature.value)) + " m is a curvature of " +
+                     rounded_text(1.0 / std::fabs(curvature.value)) + " 1/m); the run goes on with it.");
+  if (cant.more >= 0)
+    ctx.console.line(" Warning: " + file + " (" + cant.record + "): cant " + value_text(cant.value) +
+                     " rad, beyond the 0.2 rad (11.5 degrees) of any railway track" +
+                     more_text(cant.more, "control point") +
+                     ": probably millimetres or degrees; the cant is an angle in radians, and " +
+                     cant_readings(cant.value, cant.gauge) + "; the run goes on with it.");
+  if (gauge.more >= 0) {
+    const std::string probably =
+        gauge.value > kWidestGauge ? "probably millimetres (" + value_text(gauge.value / 1000.0f) + " m)"
+                                   : "probably not metres";
+    ctx.console.line(" Warning: " + file + " (" + gauge.record + "): gauge " + value_text(gauge.value) +
+                     " m, outside the 0.5 to 2.5 m of any railway" + more_text(gauge.more, "track") + ": " +
+                     probably +
+                     "; the gauge is the distance of the two contact points in metres (about 1.5 m on standard "
+                     "gauge); the run goes on with it.");
+  }
+}
 
 // Nodes of track i at the spacing: int(length / spacing) + 1, the length
 // being that from its first to its last control point. A count beyond the
@@ -78,6 +162,7 @@ void read_rails_location(RunContext& ctx) {
   resize_from_counts(ctx, header, tm.track_gauge, tracks);
   tm.track_gauge.fill(1.5f);
   const bool vertical_is_z = ctx.solution.Coordination_sys_bridge == 1;
+  Implausible curvature, cant, gauge;
   for (std::int32_t i = 1; i <= tracks; ++i) {
     const std::string track = "track " + std::to_string(i);
     check(read_list(u, unit, {tm.control_point_count(i), tm.track_gauge(i)}),
@@ -90,6 +175,8 @@ void read_rails_location(RunContext& ctx) {
       stop_with_bad_value(ctx, rails_location_file, unit, track + ": number of control points and gauge",
                           "gauge " + value_text(tm.track_gauge(i)) +
                               " m, must be above 0 (the distance between the contact points of the two rails)");
+    if (tm.track_gauge(i) < kNarrowestGauge || tm.track_gauge(i) > kWidestGauge)
+      gauge.note(track + ": number of control points and gauge", tm.track_gauge(i), tm.track_gauge(i));
     // A track needs a segment.
     if (tm.control_point_count(i) < 2)
       stop_with_bad_value(ctx, rails_location_file, unit, track + ": number of control points",
@@ -103,6 +190,15 @@ void read_rails_location(RunContext& ctx) {
       check(read_list(u, unit, {ReadTarget::reals(row, 7)}),
             counted_entry("control point", j, tm.control_point_count(i), points_line, track));
       for (int c = 0; c < 7; ++c) tm.control_points(i, j, c + 1) = row[c];
+      const std::string point = track + ", control point " + std::to_string(j);
+      if (!(std::fabs(row[6]) <= kCantLimit))
+        stop_with_bad_value(ctx, rails_location_file, unit, point,
+                            "cant " + value_text(row[6]) +
+                                ", must lie within -1 to 1 rad (the track-geometry loads take it as the sine of the "
+                                "cant angle): the cant is an angle in radians, and " +
+                                cant_readings(row[6], tm.track_gauge(i)));
+      if (std::fabs(row[6]) > kSteepestCant) cant.note(point, row[6], tm.track_gauge(i));
+      if (std::fabs(row[4]) > kSharpestCurvature) curvature.note(point, row[4], tm.track_gauge(i));
       if (vertical_is_z) {
         // (y, z) = (z, -y); the direction angle and the curvature turn with
         // the lateral axis.
@@ -114,6 +210,7 @@ void read_rails_location(RunContext& ctx) {
       }
     }
   }
+  warn_of_implausible_values(ctx, curvature, cant, gauge);
   const std::int32_t option_status = read_list(u, unit, {tm.track_option});
   if (option_status != io_status::end_of_file) check(option_status, "rail geometry option");
   if (tm.track_option != 0 && tm.track_option != 1)
@@ -145,6 +242,50 @@ double chord_allowance(double chord, const double (&values)[6]) {
   double magnitude = 0.0;
   for (double v : values) magnitude += std::fabs(v);
   return 0.03 + 5.0E-5 * magnitude + 1.0E-3 * chord;
+}
+
+// The direction angle of a control point is the heading of the line toward
+// increasing arc length, from +x toward +z. The chord from a point to the
+// next, taken toward increasing arc length, lies off the tangent at either
+// end by less than the line turns between them: at most the larger
+// curvature of the two points times half the step of arc length (exactly
+// that for a circular arc; a transition curve's chord lies two thirds of
+// that from the tangent at its sharper end, a third at the other). The
+// allowance is that, or half the turn between the two direction angles where
+// that is larger (for a curve whose curvature column is left 0: a transition
+// curve's chord lies two thirds of its turn from the tangent at the sharper
+// end, a sixth of the turn more than half, which the fixed part covers for
+// turns up to 0.3 rad between two points); plus 0.05 rad (3 degrees) for
+// angles written with few digits; plus the rounding of the two positions
+// across the chord, 1 cm plus 0.05 mm per metre of the largest coordinate
+// each.
+constexpr double kDirectionAllowance = 0.05;
+
+double wrapped_angle(double a) { return std::remainder(a, 2.0 * 3.14159265358979323846); }
+
+struct DirectionCheck {
+  bool defined;          // false for two points at one place, which no chord joins
+  double chord_heading;  // toward increasing arc length
+  double allowance;
+};
+
+// Segment j of track i; column 1 still holds x, and the lateral coordinate is
+// column 3 in either axis convention.
+DirectionCheck direction_check(const TrackModel& tm, std::int32_t i, std::int32_t j) {
+  const double x1 = tm.control_points(i, j, 1), x2 = tm.control_points(i, j + 1, 1);
+  const double z1 = tm.control_points(i, j, 3), z2 = tm.control_points(i, j + 1, 3);
+  const double chord = std::hypot(x2 - x1, z2 - z1);
+  if (!(chord > 0.0)) return {false, 0.0, 0.0};
+  const double ds = static_cast<double>(tm.control_points(i, j + 1, 6)) - tm.control_points(i, j, 6);
+  const double toward = ds > 0.0 ? 1.0 : -1.0;
+  const double heading = std::atan2(toward * (z2 - z1), toward * (x2 - x1)) + 0.0;  // no -0
+  const double curvature = std::max(std::fabs(tm.control_points(i, j, 5)), std::fabs(tm.control_points(i, j + 1, 5)));
+  const double turn = std::max(curvature * std::fabs(ds),
+                               std::fabs(wrapped_angle(static_cast<double>(tm.control_points(i, j + 1, 4)) -
+                                                       tm.control_points(i, j, 4))));
+  const double largest = std::max({std::fabs(x1), std::fabs(x2), std::fabs(z1), std::fabs(z2)});
+  const double rounding = 2.0 * (0.01 + 5.0E-5 * largest) / chord;
+  return {true, heading, 0.5 * turn + kDirectionAllowance + rounding};
 }
 
 // The arc lengths of every track run strictly one way, the way of its first
@@ -194,6 +335,42 @@ void check_control_point_order(RunContext& ctx) {
   }
 }
 
+// The direction angles agree with the headings of the chords between the
+// control points (direction_check), checked once the arc lengths are known
+// to run one way: an angle turned half round measures every interface node
+// from its station the wrong way, to the mirror of its station.
+void check_direction_angles(RunContext& ctx) {
+  const TrackModel& tm = ctx.track;
+  const bool vertical_is_z = ctx.solution.Coordination_sys_bridge == 1;
+  for (std::int32_t i = 1; i <= tm.track_count; ++i) {
+    for (std::int32_t j = 1; j <= tm.control_point_count(i) - 1; ++j) {
+      const DirectionCheck dc = direction_check(tm, i, j);
+      if (!dc.defined) continue;
+      for (const std::int32_t p : {j, j + 1}) {
+        const double given = tm.control_points(i, p, 4);
+        const double apart = std::fabs(wrapped_angle(given - dc.chord_heading));
+        if (apart <= dc.allowance) continue;
+        // In the axes of the file: with the vertical axis as z the angle
+        // turns toward +y, and was read with the other sign.
+        const double sign = vertical_is_z ? -1.0 : 1.0;
+        const bool rising = tm.control_points(i, j + 1, 6) > tm.control_points(i, j, 6);
+        const std::int32_t from = rising ? j : j + 1, to = rising ? j + 1 : j;
+        stop_with_bad_value(
+            ctx, rails_location_file, ctx.control.unit_rails_location,
+            "track " + std::to_string(i) + ", control point " + std::to_string(p),
+            "direction angle " + value_text(static_cast<float>(sign * given)) + " rad, against the heading " +
+                rounded_text(sign * dc.chord_heading + 0.0) + " rad of the chord from control point " +
+                std::to_string(from) + " to control point " + std::to_string(to) +
+                " (toward increasing arc length): " + rounded_text(apart) + " rad apart, more than the " +
+                rounded_text(dc.allowance) +
+                " rad that the turn of the line between them and the rounding of the values allow; the direction "
+                "angle is the heading of the track toward increasing arc length, measured from +x toward +" +
+                (vertical_is_z ? "y" : "z"));
+      }
+    }
+  }
+}
+
 // Nodes every track_node_spacing from the smaller end arc length, and the
 // line geometry of the control points interpolated at them (window of up to
 // three points): vertical and lateral position, direction angle, curvature,
@@ -221,6 +398,21 @@ void build_node_table(RunContext& ctx, const Array1<std::int32_t>& own_node_coun
                                 tm.track_nodes.at_ptr(1, ft[1], i)))
         stop_with_too_few_points(ctx, {rails_location_file, ctx.control.unit_rails_location, "control points"}, n,
                                  window);
+    }
+    // Cants within 1 rad at the points can overshoot it between them, where
+    // the curve through three points bulges.
+    for (std::int32_t k = 1; k <= own_node_count(i); ++k) {
+      const float cant = tm.track_nodes(k, 15, i), at = tm.track_nodes(k, 1, i);
+      if (std::fabs(cant) <= kCantLimit) continue;
+      std::int32_t j = 1;
+      while (j < n - 1 && (at - s[j - 1]) * (at - s[j]) > 0.0f) ++j;
+      stop_with_bad_value(ctx, rails_location_file, ctx.control.unit_rails_location,
+                          "track " + std::to_string(i) + ", control points " + std::to_string(j) + " and " +
+                              std::to_string(j + 1),
+                          "cants " + value_text(tm.control_points(i, j, 7)) + " and " +
+                              value_text(tm.control_points(i, j + 1, 7)) + ", which the curve through the points "
+                              "carries to " + value_text(cant) + " at arc length " + value_text(at) +
+                              " m, beyond 1 rad (the track-geometry loads take the cant as the sine of its angle)");
     }
   }
 }
@@ -263,9 +455,11 @@ void build_track_model(RunContext& ctx) {
 
   tm.own_node_count = own_node_count;
   check_control_point_order(ctx);
+  check_direction_angles(ctx);
   build_node_table(ctx, own_node_count);
   place_interface_nodes_on_tracks(ctx);
   tabulate_track_mode_shapes(ctx, own_node_count);
+  warn_of_interface_nodes_beyond_the_tracks(ctx);
   apply_rail_geometry_option(ctx, own_node_count);
   apply_irregularity_to_rails(ctx, own_node_count);
   compute_track_derivatives(ctx, own_node_count);

@@ -338,19 +338,6 @@ TEST(TrackIrregularity, AStoredProfileIsScaledPositionedAndMissingSamplesAreZero
   EXPECT_EQ(f.t.console(), stored_profile_line("4 samples, of which the file gives 2, the rest are 0"));
 }
 
-TEST(TrackIrregularity, WavelengthRangesWithoutLinesGenerateZeroProfiles) {
-  for (const char* record : {"1 6 1 10.0 5.0 100.0 0.25 0",
-                             "1 6 1 10.0 10.0 100.0 0.25 0", "1 6 1 1.0 1.0E-30 100.0 0.25 0",
-                             "1 6 1 1.0 2.0E-38 100.0 0.25 0"}) {
-    IrregularityFile f(parameter_file(record));
-    f.generate();
-    const Array2<float>& p = f.t->irregularity.irregularity_profile;
-    ASSERT_GT(p.extent(1), 0);
-    for (int c = 2; c <= 4; ++c)
-      for (int i = 1; i <= p.extent(1); ++i) ASSERT_EQ(p(i, c), 0.0f) << record;
-  }
-}
-
 TEST(IrregularitySynthesis, NoLineFallsOutsideTheSequence) {
   // 64 samples 1 m apart: bins of 1/64 per metre. Bands that begin below the
   // first bin or run beyond the last give the profile of the band cut to
@@ -424,6 +411,21 @@ TEST(TrackIrregularity, InputErrorsStopBeforeTheFileIsRewritten) {
        file + " (record 2): bad value shortest wavelength 0, must be above 0"},
       {parameter_file("1 1 1 1 -100 1000 0.25 0"),
        file + " (record 2): bad value longest wavelength -100, must be above 0"},
+      // A wavelength range that holds no spectral line would generate a
+      // smooth track: the two wavelengths swapped, equal, or a longest one
+      // far below the shortest.
+      {parameter_file("1 6 1 10.0 5.0 100.0 0.25 0"),
+       file + " (record 2): bad value shortest wavelength 10 m, must be below the longest wavelength 5 m that follows "
+              "it (the profile holds the wavelengths between the two, none here: a smooth track); two values "
+              "swapped?"},
+      {parameter_file("1 6 1 10.0 10.0 100.0 0.25 0"),
+       file + " (record 2): bad value shortest wavelength 10 m, must be below the longest wavelength 10 m that "
+              "follows it (the profile holds the wavelengths between the two, none here: a smooth track); two values "
+              "swapped?"},
+      {parameter_file("1 6 1 1.0 1.0E-30 100.0 0.25 0"),
+       file + " (record 2): bad value shortest wavelength 1 m, must be below the longest wavelength 1e-30 m that "
+              "follows it (the profile holds the wavelengths between the two, none here: a smooth track); two values "
+              "swapped?"},
       {parameter_file("1 0 1 1 100 1000 0.25 0"),
        file + " (record 2): bad value spectrum code 0, must be 1 to 11, 401, 501, 601, 701 or 801"},
       {parameter_file("1 12 1 1 100 1000 0.25 0"),

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -299,7 +300,7 @@ TEST(TrackModel, OnACurveTheRailsMoveAsTheRigidSectionUnderThemDoes) {
     TrackModel& tm = b.t->track;
 
     // The rails' motion at each interface node, as the tabulation selects
-    // it: rail 1 on the inner side (negative lateral offset), rail 2 outside.
+    // it: rail 1 on the outer side (negative lateral offset), rail 2 inside.
     float rail_modes[2][9][2][6];
     for (std::int32_t r = 1; r <= 2; ++r) {
       const float point[3] = {b.node(1, 1), b.node(1, 2), b.node(1, 3)};
@@ -419,7 +420,11 @@ TEST(TrackModel, CantTurnsTheInterfaceNodesIntoTheTrackFrame) {
   for (std::int32_t n = 1; n <= 3; ++n)
     for (int q = 1; q <= 6; ++q) br.mode_shapes(1, n, q) = global[q - 1];
   b.build();
-  EXPECT_EQ(b.t.console(), "");
+  // A cant whose sine is 0.6 (37 degrees) is far steeper than any track's:
+  // one warning line, and the build goes on.
+  const std::string console = b.t.console();
+  EXPECT_EQ(console.rfind(" Warning: Rails_Location.dat (track 1, control point 1): cant 0.64350116 rad, beyond", 0), 0u);
+  EXPECT_EQ(std::count(console.begin(), console.end(), '\n'), 1);
   // Cant: 2 and 3 become (0.34, 0.12), 5 and 6 (0.76, 0.18); the rotation
   // 0.4 about the track axis then adds 0.4 (e cos - v sin) to 2 and takes
   // 0.4 (e sin + v cos) from 3. The node's coordinates become those of the
@@ -613,11 +618,17 @@ TEST(TrackModel, LateralGeometryIsKeptOnStraightTracksOnly) {
 }
 
 TEST(TrackModel, VerticalAxisAsZAndArcLengthsRunningBackwards) {
-  TrackBuild b("0.5 3\n1\n3 1.435\n1 2 3 0.1 0.01 50 0.02\n2 2 3 0.3 0.01 30 0.02\n3 2 3 0.5 0.01 10 0.02\n");
+  // A curve of radius 100 m in the file's horizontal plane (x, y), its arc
+  // length falling from 50 to 10 along the points: toward increasing arc
+  // length it heads 0.5, 0.3, 0.1 rad from +x toward +y and turns toward
+  // -y.
+  TrackBuild b("0.5 3\n1\n3 1.435\n1 2 3 0.1 -0.01 50 0.02\n-18.5687 -1.9668 3 0.3 -0.01 30 0.02\n"
+               "-36.9592 -9.7422 3 0.5 -0.01 10 0.02\n");
   b.t->solution.Coordination_sys_bridge = 1;
   b.build();
+  EXPECT_EQ(b.t.console(), "");
   const TrackModel& tm = b.t->track;
-  const float stored[] = {3, -2, -0.1f, -0.01f, 50, 0.02f};
+  const float stored[] = {3, -2, -0.1f, 0.01f, 50, 0.02f};
   for (int c = 2; c <= 7; ++c) EXPECT_EQ(tm.control_points(1, 1, c), stored[c - 2]) << c;
   EXPECT_EQ(tm.control_points(1, 1, 1), 50.0f);  // column 1 now holds the arc length
   EXPECT_EQ(tm.track_gauge(1), 1.435f);
@@ -758,6 +769,157 @@ TEST(TrackModel, ControlPointsWrittenWithFewDigitsPassTheChordCheck) {
     TrackBuild b(rails_file(0.5f, {t}, 0));
     b.build();
     EXPECT_EQ(b.t.console(), "");
+  }
+}
+
+// A circular curve of radius 300 m from s = 0, points every 25 m, turning
+// toward +z; `curvature` in the curvature column, the direction angle
+// scaled by `angle_factor` (180 / pi: typed in degrees).
+std::string curve_file(float curvature, double angle_factor = 1.0) {
+  Track t;
+  for (int j = 0; j <= 3; ++j) {
+    const double s = 25.0 * j, th = s / 300.0;
+    t.push_back({static_cast<float>(300.0 * std::sin(th)), 0.0f, static_cast<float>(300.0 * (1.0 - std::cos(th))),
+                 static_cast<float>(th * angle_factor), curvature, static_cast<float>(s), 0.0f});
+  }
+  return rails_file(0.5f, {t}, 0);
+}
+
+TEST(TrackModel, ImplausibleValuesWarnAndContradictionsStop) {
+  // Values no track has (a curvature above 0.01 1/m, a cant above 0.2 rad, a
+  // gauge outside 0.5 to 2.5 m, interface nodes beyond the track) warn in one
+  // line each and the build goes on; a cant beyond 1 rad, at a point or
+  // between points, and a direction angle that the chords contradict stop it.
+  // Real curves, with or without their curvature, pass.
+  const auto refused = [](std::string_view record, std::string_view problem) {
+    return data_error("\\Rails_Location.dat",
+                      "Rails_Location.dat (" + std::string(record) + "): bad value " + std::string(problem));
+  };
+  const auto warning = [](std::string_view text) { return " Warning: " + std::string(text) + "\n"; };
+  // Two points, 40 m apart along x, with the gauge, curvature and cant given.
+  const auto line = [](const char* gauge, const char* curvature2, const char* cant2) {
+    return std::string("1 2\n1\n2 ") + gauge + "\n0 0 0 0 0 0 0\n40 0 0 0 " + curvature2 + " 40 " + cant2 + "\n0\n";
+  };
+  // The example's track, its points in reverse order (x = arc length from
+  // 72 down to -40), with the direction angle given.
+  const auto reversed = [](const char* angle) {
+    std::string s = "0.25 4\n1\n4 1.493\n";
+    for (const char* x : {"72", "32", "0", "-40"})
+      s += std::string(x) + " 1.6 0 " + angle + " 0 " + x + " 0\n";
+    return s + "0\n";
+  };
+  const std::string direction_convention =
+      " rad that the turn of the line between them and the rounding of the values allow; the direction angle is the "
+      "heading of the track toward increasing arc length, measured from +x toward +";
+  const std::string cant_in_radians = ": the cant is an angle in radians, and as millimetres of rise across the gauge "
+                                      "of 1.5 m it would be ";
+  const struct {
+    const char* what;
+    std::string rails;
+    bool vertical_is_z;
+    std::function<void(TrackBuild&)> setup;
+    std::string console;
+    bool stops;
+  } cases[] = {
+      {"a curvature typed as a radius", line("1.5", "4000", "0"), false, nullptr,
+       warning("Rails_Location.dat (track 1, control point 2): curvature 4000 1/m, a curve of radius 0.00025 m, "
+               "sharper than the 100 m (0.01 1/m) of any railway curve: probably the radius typed for the curvature, "
+               "which is 1/radius (a radius of 4000 m is a curvature of 0.00025 1/m); the run goes on with it."),
+       false},
+      {"radii at two points", "1 2\n1\n2 1.5\n0 0 0 0 -300 0 0\n40 0 0 0 300 40 0\n", false, nullptr,
+       warning("Rails_Location.dat (track 1, control point 1): curvature -300 1/m, a curve of radius 0.003333 m, "
+               "sharper than the 100 m (0.01 1/m) of any railway curve (and 1 more control point alike): probably "
+               "the radius typed for the curvature, which is 1/radius (a radius of 300 m is a curvature of 0.003333 "
+               "1/m); the run goes on with it."),
+       false},
+      {"a cant typed in millimetres", line("1.5", "0", "150"), false, nullptr,
+       refused("track 1, control point 2", "cant 150, must lie within -1 to 1 rad (the track-geometry loads take it "
+                                           "as the sine of the cant angle)" +
+                                               cant_in_radians + "0.1002 rad, as degrees 2.618 rad"),
+       true},
+      {"a cant of -1.5 rad", line("1.5", "0", "-1.5"), false, nullptr,
+       refused("track 1, control point 2", "cant -1.5, must lie within -1 to 1 rad (the track-geometry loads take it "
+                                           "as the sine of the cant angle)" +
+                                               cant_in_radians + "-0.001 rad, as degrees -0.02618 rad"),
+       true},
+      {"a steep cant", line("1.5", "0", "0.3"), false, nullptr,
+       warning("Rails_Location.dat (track 1, control point 2): cant 0.3 rad, beyond the 0.2 rad (11.5 degrees) of "
+               "any railway track: probably millimetres or degrees; the cant is an angle in radians, and as "
+               "millimetres of rise across the gauge of 1.5 m it would be 0.0002 rad, as degrees 0.005236 rad; the "
+               "run goes on with it."),
+       false},
+      {"cants the curve through the points carries beyond 1 rad",
+       "1 3\n1\n3 1.5\n0 0 0 0 0 0 0.9\n1 0 0 0 0 1 1\n40 0 0 0 0 40 0.9\n", false, nullptr,
+       warning("Rails_Location.dat (track 1, control point 1): cant 0.9 rad, beyond the 0.2 rad (11.5 degrees) of "
+               "any railway track (and 2 more control points alike): probably millimetres or degrees; the cant is an "
+               "angle in radians, and as millimetres of rise across the gauge of 1.5 m it would be 0.0006 rad, as "
+               "degrees 0.01571 rad; the run goes on with it.") +
+           refused("track 1, control points 2 and 3",
+                   "cants 1 and 0.9, which the curve through the points carries to 1.0948718 at arc length 2 m, beyond "
+                   "1 rad (the track-geometry loads take the cant as the sine of its angle)"),
+       true},
+      {"a gauge in millimetres", line("1435", "0", "0"), false, nullptr,
+       warning("Rails_Location.dat (track 1: number of control points and gauge): gauge 1435 m, outside the 0.5 to "
+               "2.5 m of any railway: probably millimetres (1.435 m); the gauge is the distance of the two contact "
+               "points in metres (about 1.5 m on standard gauge); the run goes on with it."),
+       false},
+      {"a gauge of 0.3 m", line("0.3", "0", "0"), false, nullptr,
+       warning("Rails_Location.dat (track 1: number of control points and gauge): gauge 0.3 m, outside the 0.5 to 2.5 "
+               "m of any railway: probably not metres; the gauge is the distance of the two contact points in metres "
+               "(about 1.5 m on standard gauge); the run goes on with it."),
+       false},
+      {"points in reverse order, direction turned half round", reversed("3.14159265"), false, nullptr,
+       refused("track 1, control point 1", "direction angle 3.1415927 rad, against the heading 0 rad of the chord "
+                                           "from control point 2 to control point 1 (toward increasing arc length): "
+                                           "3.142 rad apart, more than the 0.05068" +
+                                               direction_convention + "z"),
+       true},
+      {"points in reverse order, direction 0", reversed("0"), false, nullptr, "", false},
+      {"a curve of radius 300 m", curve_file(1.0f / 300.0f), false, nullptr, "", false},
+      {"the curve with its curvature left 0", curve_file(0.0f), false, nullptr, "", false},
+      {"the curve with its angles in degrees", curve_file(1.0f / 300.0f, 180.0 / 3.14159265358979), false, nullptr,
+       refused("track 1, control point 2", "direction angle 4.774648 rad, against the heading 0.04167 rad of the "
+                                           "chord from control point 1 to control point 2 (toward increasing arc "
+                                           "length): 1.55 rad apart, more than the 0.8052" +
+                                               direction_convention + "z"),
+       true},
+      {"one angle of a straight with the wrong sign", "1 2\n1\n2 1.5\n0 0 0 0.1 0 0 0\n39.8 0 3.99 -0.1 0 40 0\n",
+       false, nullptr,
+       refused("track 1, control point 2", "direction angle -0.1 rad, against the heading 0.09992 rad of the chord "
+                                           "from control point 1 to control point 2 (toward increasing arc length): "
+                                           "0.1999 rad apart, more than the 0.1506" +
+                                               direction_convention + "z"),
+       true},
+      // With the vertical axis as z the file's y is lateral: the angle is read
+      // from +x toward +y, and so is the heading in the message.
+      {"vertical axis z: the angle turns toward +y", "1 2\n1\n2 1.5\n0 0 0 0.2 0 0 0\n39.2 7.95 0 0.2 0 40 0\n", true,
+       nullptr, "", false},
+      {"vertical axis z: an angle toward -y", "1 2\n1\n2 1.5\n0 0 0 -0.2 0 0 0\n39.2 7.95 0 -0.2 0 40 0\n", true,
+       nullptr,
+       refused("track 1, control point 1", "direction angle -0.2 rad, against the heading 0.2001 rad of the chord "
+                                           "from control point 1 to control point 2 (toward increasing arc length): "
+                                           "0.4001 rad apart, more than the 0.0506" +
+                                               direction_convention + "y"),
+       true},
+      {"interface nodes beyond the track", line("1.5", "0", "0"), false,
+       [](TrackBuild& b) {
+         b.bridge({{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {30, 0, 0}, {40, 0, 0}, {1000, 0, 0}, {2000, 0, 0}}, 1);
+       },
+       warning("Modal_Substructure_Bridge.dat (interface nodes): 2 of the 7 lie beyond the ends of the track nearest "
+               "them in Rails_Location.dat (bridge nodes 106 to 107, at arc lengths 1000 to 2000 m; track 1 runs from "
+               "0 to 40 m): no rail runs over them, and their motion reaches no wheel; probably node coordinates in "
+               "millimetres, or a track too short."),
+       false},
+  };
+  for (const auto& c : cases) {
+    TrackBuild b(c.rails);
+    b.t->solution.Coordination_sys_bridge = c.vertical_is_z ? 1 : 0;
+    if (c.setup) c.setup(b);
+    if (c.stops)
+      EXPECT_EQ(b.build_stop(), 1) << c.what;
+    else
+      b.build();
+    EXPECT_EQ(b.t.console(), c.console) << c.what;
   }
 }
 

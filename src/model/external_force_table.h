@@ -1,7 +1,7 @@
 // ExternalForceTable: harmonic or tabulated forces at bridge nodes. Every
-// array is zeroed when allocated; the two tables have the table length of the
-// first tabulated force and one column per force, and exist only when some
-// force is tabulated.
+// array is zeroed when allocated; the two tables have the longest table
+// length of the tabulated forces and one column per force, and exist only
+// when some force is tabulated.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +18,7 @@ struct ExternalForceTable {
   Array1<float> force_amplitude;          // N or N m
   Array1<float> force_frequency;          // Hz
   Array1<float> force_phase;              // rad
-  Array1<std::int32_t> force_point_count;  // points of a tabulated force, at most the table length
+  Array1<std::int32_t> force_point_count;  // points of a tabulated force, at most its table length
   Array2<float> force_table_time;         // (table length, forces) s
   Array2<float> force_table_value;        // (table length, forces)
 };

@@ -25,12 +25,32 @@ void check_forces_read(RunContext& ctx, std::int32_t status, const RecordName& r
   stop_with_bad_value(ctx, kForcesLabel, ctx.control.unit_external_forces, record, problem);
 }
 
+// A component 1..6 of a nodal load of the file, as the internal component of
+// the y-up axes and whether its value turns sign. With the vertical axis
+// given as z the axes turn as (y, z) := (z, -y), forces and moments alike.
+struct InternalComponent {
+  std::int32_t component;
+  bool negated;
+};
+
+InternalComponent internal_component(std::int32_t file_component, bool vertical_is_z) {
+  if (!vertical_is_z) return {file_component, false};
+  switch (file_component) {
+    case 2: return {3, true};
+    case 3: return {2, false};
+    case 5: return {6, true};
+    case 6: return {5, false};
+    default: return {file_component, false};
+  }
+}
+
 }  // namespace
 
 void read_external_forces(RunContext& ctx) {
   ExternalForceTable& e = ctx.external_forces;
   UnitTable& units = ctx.units;
   const std::int32_t unit = ctx.control.unit_external_forces;
+  const bool vertical_is_z = ctx.solution.Coordination_sys_bridge == 1;
 
   // A file that is not there (the console has said so) or that is empty
   // gives no forces; a count that does not read as a number is an error.
@@ -68,10 +88,13 @@ void read_external_forces(RunContext& ctx) {
     if (e.force_dof(i) < 1 || e.force_dof(i) > 6)
       forces_bad_value(ctx, force + ", node, component and kind",
                        "component " + std::to_string(e.force_dof(i)) + ", must be 1 to 6");
+    const InternalComponent axis = internal_component(e.force_dof(i), vertical_is_z);
+    e.force_dof(i) = axis.component;
 
     if (e.force_kind(i) == 0) {
       check_forces_read(ctx, read_list(units, unit, {e.force_amplitude(i), e.force_frequency(i), e.force_phase(i)}),
                         counted_entry("force", i, n, count_line, "amplitude, frequency and phase"));
+      if (axis.negated) e.force_amplitude(i) = -e.force_amplitude(i);
       continue;
     }
     std::int32_t table_length = 0;
@@ -98,7 +121,7 @@ void read_external_forces(RunContext& ctx) {
       check_forces_read(ctx, read_list(units, unit, {time, value}),
                         counted_entry("point", j, points, point_count_line, force));
       point_times.push_back(time);
-      point_values.push_back(value);
+      point_values.push_back(axis.negated ? -value : value);
     }
   }
 

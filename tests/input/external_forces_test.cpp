@@ -61,6 +61,40 @@ TEST(ExternalForces, HarmonicAndTabulatedForcesReadIntoTheTable) {
   }
 }
 
+TEST(ExternalForces, ForcesGivenWithTheVerticalAxisAsZTurnToTheInternalAxes) {
+  // (y, z) := (z, -y): the vertical force and moment written as components 3
+  // and 6 act as 2 and 5, the lateral ones written as 2 and 5 act as 3 and 6
+  // with their signs turned; amplitudes and table values alike. The same
+  // file given y up keeps every component and sign.
+  const std::string file =
+      "7\n"
+      "10 1 0\n100 1 0\n"
+      "10 2 0\n200 1 0\n"
+      "10 3 0\n300 1 0\n"
+      "10 4 0\n400 1 0\n"
+      "10 5 0\n500 1 0\n"
+      "10 6 0\n600 1 0\n"
+      "20 2 1\n2 2\n0 -70\n1 70\n";
+  for (const std::int32_t vertical_is_z : {0, 1}) {
+    TrainInput in(test::kVehicleLibrary, test::kTrainOrganization, file);
+    in.t->solution.Coordination_sys_bridge = vertical_is_z;
+    read_forces(in);
+    EXPECT_EQ(in.t.console(), "");
+    const ExternalForceTable& e = in.t->external_forces;
+    ASSERT_EQ(e.external_force_count, 7);
+    const int z_up_dof[] = {1, 3, 2, 4, 6, 5, 3};
+    const float z_up_sign[] = {1, -1, 1, 1, -1, 1, -1};
+    for (int i = 1; i <= 6; ++i) {
+      EXPECT_EQ(e.force_dof(i), vertical_is_z ? z_up_dof[i - 1] : i) << i;
+      EXPECT_EQ(e.force_amplitude(i), 100.0f * i * (vertical_is_z ? z_up_sign[i - 1] : 1.0f)) << i;
+    }
+    EXPECT_EQ(e.force_dof(7), vertical_is_z ? 3 : 2);
+    EXPECT_EQ(e.force_table_time(2, 7), 1.0f);
+    EXPECT_EQ(e.force_table_value(1, 7), vertical_is_z ? 70.0f : -70.0f);
+    EXPECT_EQ(e.force_table_value(2, 7), vertical_is_z ? -70.0f : 70.0f);
+  }
+}
+
 TEST(ExternalForces, AFileWithoutForcesGivesNoneAndNoMessage) {
   for (const char* file : {"", "\n\n", "0\n"}) {
     TrainInput in(test::kVehicleLibrary, test::kTrainOrganization, file);

@@ -7,7 +7,8 @@
 // a run refused at start-up touches no result file, a run that blows up or
 // is stopped by a signal leaves every result file reading to its end by its
 // own counts; a brake command slows the train by its deceleration; the girder's wind
-// acts on its axis and makes the girder move sideways.
+// acts on its axis and makes the girder move sideways; a vertical force
+// written z up acts as the same force written y up.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -21,6 +22,8 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <regex>
 
 #include "../results/series_reader.h"
@@ -714,6 +717,92 @@ TEST(ExampleCase, TheGirdersLateralResponseGrowsWithTheMeanWind) {
   EXPECT_GT(induced[2], 2.5 * induced[1]) << induced[1] << " " << induced[2];
   EXPECT_GT(induced[2], 0.5 * 10.5E-6);
   EXPECT_LT(induced[2], 5.0 * 10.5E-6);
+}
+
+// Rewrites the rows of an input file that `turn` takes (it gets the 0-based
+// line number and the line's tokens and changes them), each as its tokens
+// joined by blanks; the other lines stay as they are.
+void rewrite_rows(ExampleRun& r, const std::string& file,
+                  const std::function<bool(std::size_t, std::vector<std::string>&)>& turn) {
+  std::istringstream in(test::read_file(r.input / file));
+  std::string out;
+  std::size_t n = 0;
+  for (std::string line; std::getline(in, line); ++n) {
+    std::istringstream words(line);
+    std::vector<std::string> tokens{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+    if (turn(n, tokens)) {
+      line.clear();
+      for (const std::string& t : tokens) line += " " + t;
+    }
+    out += line + "\n";
+  }
+  test::write_file(r.input / file, out);
+}
+
+// The example's bridge files written with the vertical axis as z, as a z-up
+// user writes them: every (y, z) pair of the y-up files as (-z, y), so that
+// the program's conversion (y, z) := (z, -y) gives back the y-up values
+// exactly, signs of zero included; the direction angle and the curvature of
+// the control points with their signs turned. The output points and the
+// element forces are left as they are: only the modal coordinates are
+// compared.
+void write_bridge_z_up(ExampleRun& r) {
+  const auto minus = [](const std::string& v) { return v[0] == '-' ? v.substr(1) : "-" + v; };
+  edit_input(r, "SolutionParameters.dat", "    0                   !Coordination_sys_bridge",
+             "    1                   !Coordination_sys_bridge");
+  // The node rows: number, x, y, z.
+  rewrite_rows(r, "Modal_Substructure_Bridge.dat", [&](std::size_t line, std::vector<std::string>& t) {
+    if (line < 1 || line > 68) return false;
+    t = {t[0], t[1], minus(t[3]), t[2]};
+    return true;
+  });
+  // The displacement shapes: node, mode, UX UY UZ RX RY RZ.
+  bool shapes = false;
+  rewrite_rows(r, "Girder32m_Modes.out", [&](std::size_t, std::vector<std::string>& t) {
+    if (!shapes) {
+      shapes = t.size() > 3 && t[2] == "UX";
+      return false;
+    }
+    if (t.size() != 8) return shapes = false;
+    t = {t[0], t[1], t[2], minus(t[4]), t[3], t[5], minus(t[7]), t[6]};
+    return true;
+  });
+  // The control points: x, vertical, lateral, direction, curvature, arc length, cant.
+  rewrite_rows(r, "Rails_Location.dat", [&](std::size_t line, std::vector<std::string>& t) {
+    if (line < 3 || line > 6) return false;
+    t = {t[0], minus(t[2]), t[1], minus(t[3]), minus(t[4]), t[5], t[6]};
+    return true;
+  });
+}
+
+TEST(ExampleCase, AVerticalForceWrittenZUpActsAsTheSameForceWrittenYUp) {
+  // Two vertical tabulated forces on the girder axis, the later table longer
+  // than the first; they act while the car is still on the approach. The
+  // z-up copy of the example gives the vertical force as component 3: the
+  // bridge's modal coordinates are those of the y-up run, bit for bit.
+  const auto forces = [](int vertical) {
+    const std::string c = std::to_string(vertical);
+    return "2\n209 " + c + " 1\n2 2\n0.0 0.0\n0.5 1e5\n217 " + c +
+           " 1\n5 5\n0.0 0.0\n0.2 2e5\n0.4 -1e5\n0.6 3e5\n0.8 0.0\n";
+  };
+  std::string modal[2];
+  for (const bool z_up : {false, true}) {
+    ExampleRun r(method::newmark);
+    test::write_file(r.input / "ExternalForces.dat", forces(z_up ? 3 : 2));
+    if (z_up) write_bridge_z_up(r);
+    ASSERT_EQ(r.run(), 0) << z_up;
+    EXPECT_EQ(r.t.console().find("Warning"), std::string::npos) << z_up;
+    // The first vertical bending mode at 0.2 s, before the car is on the
+    // span, moves up by about the quasi-static modal displacement of the
+    // forces then, 4E4 N at a quarter of the span and 2E5 N at mid-span:
+    // (4E4 sin(pi / 4) + 2E5) 1.25E-3 / 28.71^2 = 0.35.
+    const std::vector<float> mode_1 = r.channel("Res_Modal_Coordinate_Results_Bridge.bin", 0);
+    ASSERT_GT(mode_1.size(), 100u);
+    EXPECT_GT(mode_1[99], 0.5f * 0.35f) << z_up;
+    EXPECT_LT(mode_1[99], 2.0f * 0.35f) << z_up;
+    modal[z_up] = test::read_file(r.input / "Res_Modal_Coordinate_Results_Bridge.bin");
+  }
+  EXPECT_TRUE(modal[0] == modal[1]);
 }
 
 // The program run as a child process in a directory, its console read

@@ -24,15 +24,18 @@ TEST(ExternalForces, HarmonicAndTabulatedForcesReadIntoTheTable) {
                 "1 100\n"
                 "2 0\n"
                 "30 6 5\n"
-                "9 2          a later table length is not used\n"
+                "6 5          a later table, longer than the first\n"
                 "0.5 -50\n"
-                "1.5 -50\n");
+                "1.5 -50\n"
+                "2.5 -40\n"
+                "3.5 -30\n"
+                "4.5 -20\n");
   read_forces(in);
   EXPECT_EQ(in.t.console(), "");
   EXPECT_TRUE(in.t->units.is_open(in.t->control.unit_external_forces));
   const ExternalForceTable& e = in.t->external_forces;
   ASSERT_EQ(e.external_force_count, 3);
-  const int node[] = {1, 2, 3}, dof[] = {2, 3, 6}, kind[] = {0, 1, 5}, points[] = {0, 3, 2};
+  const int node[] = {1, 2, 3}, dof[] = {2, 3, 6}, kind[] = {0, 1, 5}, points[] = {0, 3, 5};
   for (int i = 1; i <= 3; ++i) {
     EXPECT_EQ(e.force_node(i), node[i - 1]);
     EXPECT_EQ(e.force_dof(i), dof[i - 1]);
@@ -43,16 +46,53 @@ TEST(ExternalForces, HarmonicAndTabulatedForcesReadIntoTheTable) {
   EXPECT_EQ(e.force_frequency(1), 2.0f);
   EXPECT_EQ(e.force_phase(1), 0.5f);
   EXPECT_EQ(e.force_amplitude(2), 0.0f);
-  ASSERT_EQ(e.force_table_time.extent(1), 4);
+  // The longest table length sizes the tables; a column holds its own
+  // points and zeros below them.
+  ASSERT_EQ(e.force_table_time.extent(1), 6);
   ASSERT_EQ(e.force_table_time.extent(2), 3);
-  const float time2[] = {0, 1, 2, 0}, value2[] = {0, 100, 0, 0};
-  for (int j = 1; j <= 4; ++j) {
+  const float time2[] = {0, 1, 2, 0, 0, 0}, value2[] = {0, 100, 0, 0, 0, 0};
+  const float time3[] = {0.5, 1.5, 2.5, 3.5, 4.5, 0}, value3[] = {-50, -50, -40, -30, -20, 0};
+  for (int j = 1; j <= 6; ++j) {
     EXPECT_EQ(e.force_table_time(j, 2), time2[j - 1]);
     EXPECT_EQ(e.force_table_value(j, 2), value2[j - 1]);
+    EXPECT_EQ(e.force_table_time(j, 3), time3[j - 1]);
+    EXPECT_EQ(e.force_table_value(j, 3), value3[j - 1]);
+    EXPECT_EQ(e.force_table_time(j, 1), 0.0f);
   }
-  EXPECT_EQ(e.force_table_time(2, 3), 1.5f);
-  EXPECT_EQ(e.force_table_value(2, 3), -50.0f);
-  EXPECT_EQ(e.force_table_time(1, 1), 0.0f);
+}
+
+TEST(ExternalForces, ForcesGivenWithTheVerticalAxisAsZTurnToTheInternalAxes) {
+  // (y, z) := (z, -y): the vertical force and moment written as components 3
+  // and 6 act as 2 and 5, the lateral ones written as 2 and 5 act as 3 and 6
+  // with their signs turned; amplitudes and table values alike. The same
+  // file given y up keeps every component and sign.
+  const std::string file =
+      "7\n"
+      "10 1 0\n100 1 0\n"
+      "10 2 0\n200 1 0\n"
+      "10 3 0\n300 1 0\n"
+      "10 4 0\n400 1 0\n"
+      "10 5 0\n500 1 0\n"
+      "10 6 0\n600 1 0\n"
+      "20 2 1\n2 2\n0 -70\n1 70\n";
+  for (const std::int32_t vertical_is_z : {0, 1}) {
+    TrainInput in(test::kVehicleLibrary, test::kTrainOrganization, file);
+    in.t->solution.Coordination_sys_bridge = vertical_is_z;
+    read_forces(in);
+    EXPECT_EQ(in.t.console(), "");
+    const ExternalForceTable& e = in.t->external_forces;
+    ASSERT_EQ(e.external_force_count, 7);
+    const int z_up_dof[] = {1, 3, 2, 4, 6, 5, 3};
+    const float z_up_sign[] = {1, -1, 1, 1, -1, 1, -1};
+    for (int i = 1; i <= 6; ++i) {
+      EXPECT_EQ(e.force_dof(i), vertical_is_z ? z_up_dof[i - 1] : i) << i;
+      EXPECT_EQ(e.force_amplitude(i), 100.0f * i * (vertical_is_z ? z_up_sign[i - 1] : 1.0f)) << i;
+    }
+    EXPECT_EQ(e.force_dof(7), vertical_is_z ? 3 : 2);
+    EXPECT_EQ(e.force_table_time(2, 7), 1.0f);
+    EXPECT_EQ(e.force_table_value(1, 7), vertical_is_z ? 70.0f : -70.0f);
+    EXPECT_EQ(e.force_table_value(2, 7), vertical_is_z ? -70.0f : 70.0f);
+  }
 }
 
 TEST(ExternalForces, AFileWithoutForcesGivesNoneAndNoMessage) {
@@ -95,11 +135,12 @@ TEST(ExternalForces, BadInputStopsWithTheReadersOwnLabel) {
       {"a letter in a force header", "1\n10 2 O\n1000 2 0\n", false,
        file + " line 2 (force 1 of 1, node, component and kind; count on line 1): bad value \"O\", not a number"},
       {"more points than the table", "1\n10 2 1\n2 3\n0 0\n1 1\n2 2\n", false,
-       file + " (force 1, table length and point count): bad value point count 3, must be at most 2 (the first "
-              "table's length)"},
-      {"a later table longer than the first", "2\n10 2 1\n2 2\n0 0\n1 1\n20 1 1\n5 3\n0 0\n1 1\n2 2\n", false,
-       file + " (force 2, table length and point count): bad value point count 3, must be at most 2 (the first "
-              "table's length)"},
+       file + " (force 1, table length and point count): bad value point count 3, must be at most 2 (the table "
+              "length)"},
+      {"a later table with more points than its own length, fewer than the first's",
+       "2\n10 2 1\n5 2\n0 0\n1 1\n20 1 1\n2 3\n0 0\n1 1\n2 2\n", false,
+       file + " (force 2, table length and point count): bad value point count 3, must be at most 2 (the table "
+              "length)"},
       {"table header unreadable", "2\n10 2 1\nx 2\n20 1 0\n1 1 0\n", false,
        file + " line 3 (force 1 of 2, table length and point count; count on line 1): bad value \"x\", not a number"},
       {"a letter in a table point", "1\n10 2 1\n2 2\n0 0\n1 l00\n", false,

@@ -8,6 +8,7 @@
 
 #include "interaction/contact_forces.h"
 #include "interaction/wheel_rail_sums.h"
+#include "model/contact_laws.h"
 
 namespace tb {
 
@@ -28,7 +29,7 @@ std::int32_t rail_of_wheel(const VehicleTypeLibrary& lib, std::int32_t type, std
   float mean = 0.0f;
   for (std::int32_t k = 1; k <= nw; ++k) mean += lib.vehicle_node_coordinates(type, lib.wheelset_nodes(type, k), 3);
   mean /= static_cast<float>(nw);
-  return lib.vehicle_node_coordinates(type, lib.wheelset_nodes(type, w), 3) <= mean ? 1 : 2;
+  return rail_of_lateral_coordinate(lib.vehicle_node_coordinates(type, lib.wheelset_nodes(type, w), 3), mean);
 }
 
 namespace {

@@ -162,7 +162,7 @@ void check_contact_parameters(RunContext& ctx, std::int32_t k, std::int32_t nw) 
     }
   if (code == 2 || code == 3)
     for (std::int32_t w = 2; w <= nw; w += 2) {
-      const bool supporting = code == 2 || v.wheelset_static_load(k, w) >= 100.0f;
+      const bool supporting = code == 2 || v.wheelset_static_load(k, w) >= guidance_load_limit;
       if (supporting && !(v.contact_stiffness(k, w) > 0.0f))
         library_bad_value(ctx, record,
                           "contact stiffness " + value_text(v.contact_stiffness(k, w)) + " of wheel entry " +
@@ -178,6 +178,52 @@ void check_contact_parameters(RunContext& ctx, std::int32_t k, std::int32_t nw) 
     };
     if (!(sp.StiContact > 0.0f)) track_spring("stiffness " + value_text(sp.StiContact) + ", must be above 0");
     if (sp.DamContact < 0.0f) track_spring("damping " + value_text(sp.DamContact) + ", must be 0 or more");
+  }
+}
+
+// The creep forces and the guidance wheels (contact_law_takes_sides) take
+// a pair's two wheels by the rail that each runs on, which the lateral
+// coordinate of its node tells (rail_of_lateral_coordinate, against the mean
+// of the type's wheel nodes, as the wheel-rail interaction takes it). A pair
+// whose two wheels stand on one rail (two entries of one side listed
+// together) would give each law the forces of the wrong side: it is refused,
+// naming the type, the pair and its wheels. The wheel nodes are still node
+// numbers here; one that the node table lacks is left to the node map,
+// which refuses it.
+void check_wheel_pair_sides(RunContext& ctx, std::int32_t k, std::int32_t nw) {
+  const VehicleTypeLibrary& v = ctx.vehicles;
+  const SolutionParameters& sp = ctx.solution;
+  const std::int32_t code = v.contact_type(k);
+  if (!contact_laws_run(sp) || nw < 2) return;
+  bool sides_needed = false;
+  for (std::int32_t w = 2; w <= nw; w += 2)
+    sides_needed |= contact_law_takes_sides(sp.contact_option, code, v.wheelset_static_load(k, w));
+  if (!sides_needed) return;
+  std::vector<float> z(static_cast<std::size_t>(nw));
+  float mean = 0.0f;
+  for (std::int32_t w = 1; w <= nw; ++w) {
+    std::int32_t n = 1;
+    while (n <= v.vehicle_node_count(k) && v.vehicle_node_numbers(k, n) != v.wheelset_nodes(k, w)) ++n;
+    if (n > v.vehicle_node_count(k)) return;
+    z[static_cast<std::size_t>(w - 1)] = v.vehicle_node_coordinates(k, n, 3);
+    mean += z[static_cast<std::size_t>(w - 1)];
+  }
+  mean /= static_cast<float>(nw);
+  for (std::int32_t w = 2; w <= nw; w += 2) {
+    if (!contact_law_takes_sides(sp.contact_option, code, v.wheelset_static_load(k, w))) continue;
+    const float z1 = z[static_cast<std::size_t>(w - 2)], z2 = z[static_cast<std::size_t>(w - 1)];
+    const std::int32_t rail = rail_of_lateral_coordinate(z1, mean);
+    if (rail != rail_of_lateral_coordinate(z2, mean)) continue;
+    const std::string law = code == 3 ? "the guidance wheels of contact code 3" : "the creep forces";
+    library_bad_value(
+        ctx, of_type(k, "wheel pair " + std::to_string(w / 2)),
+        "wheel entries " + std::to_string(w - 1) + " and " + std::to_string(w) + " (nodes " +
+            std::to_string(v.wheelset_nodes(k, w - 1)) + " and " + std::to_string(v.wheelset_nodes(k, w)) +
+            ") both on rail " + std::to_string(rail) + ": lateral coordinates " + value_text(z1) + " and " +
+            value_text(z2) + " m, " + (rail == 1 ? "at or below" : "above") + " the mean " + value_text(mean) +
+            " m of the type's wheel nodes; " + law + " under contact option 1 (record 4 of " +
+            unit_file_name(ctx, ctx.control.unit_solution_parameters, solution_parameters_file) +
+            ") need one wheel of the pair on each rail");
   }
 }
 
@@ -391,6 +437,7 @@ void read_vehicle_type_library(RunContext& ctx) {
       check_library_read(ctx, read_contact_parameters(ctx, k, nw), of_type(k, "contact parameters"));
       check_wheel_loads(ctx, k, nw);
       check_contact_parameters(ctx, k, nw);
+      check_wheel_pair_sides(ctx, k, nw);
     }
 
     if (ns >= 1) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "integration/reset.h"
+#include "integration/time_integration.h"
 #include "integration/train_advance.h"
 #include "platform/clock.h"
 #include "platform/format.h"
@@ -47,6 +48,8 @@ std::int32_t start_stage(RunContext& ctx, std::int32_t stage) {
   ctx.step.steps_beyond_limit = 0;
   ctx.step.steps_unconverged = 0;
   ctx.step.largest_unconverged_change = 0.0f;
+  ctx.step.steps_off_table = 0;
+  ctx.step.largest_off_table_offset = 0.0f;
   return whole_output_intervals(steps, ctx.solution.output_interval);
 }
 
@@ -55,6 +58,7 @@ void begin_step(RunContext& ctx, StageClocks& clocks, std::int32_t stage, float 
   const float dt = ctx.solution.time_step;
   ctx.step.current_time = ctx.step.current_time + dt;
   ctx.step.step_beyond_limit = false;
+  ctx.step.pair_off_table_in_step = false;
   // The steps before this one are done; at the stage's first step the
   // clock starts.
   const std::int32_t done = static_cast<std::int32_t>(step) - 1;
@@ -120,11 +124,13 @@ void run_stage_loop(RunContext& ctx, StageScheme& scheme) {
       begin_step(ctx, clocks, stage, step, step_count);
       advance_train_positions(ctx, stage, step);
       scheme.step(stage, step);
+      if (ctx.step.pair_off_table_in_step) note_step_off_contact_table(ctx, step);
       if (static_cast<std::int32_t>(step) % n_out == 0) record_output_instant(ctx, stage, step, step_count);
       ctx.console.flush();
       stop_if_signalled(ctx, stage, step, step_count);
     }
     scheme.end_stage();
+    report_steps_beyond_limit(ctx);
     end_stage_results(ctx, stage, step_count);
     reset_dynamic_state(ctx);
   }

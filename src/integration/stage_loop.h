@@ -1,8 +1,10 @@
 // The speed-stage and time-step loop that every integration scheme runs in:
 // per stage the set-up and banner, per step the progress line, the train
-// advance, the scheme's step, the output every N steps, the console flush and
-// the stop-signal check; after each stage its result block and the reset to
-// rest. The schemes supply only what happens inside a step.
+// advance, the scheme's step, the warning for a wheel pair outside the
+// contact geometry table, the output every N steps, the console flush and the
+// stop-signal check; after each stage the lines that count its doubtful steps,
+// its result block and the reset to rest. The schemes supply only what
+// happens inside a step.
 #pragma once
 
 #include <cstdint>

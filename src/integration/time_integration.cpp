@@ -99,6 +99,22 @@ void note_unconverged_step(RunContext& ctx, float step, float change) {
                    format_fixed(100.0f * change, 0, 2) + " %); the run goes on with the step as it stands.");
 }
 
+// The lateral offsets of the contact geometry table's rows, "-0.012 to
+// 0.012 m", and the file.
+std::string contact_table_offsets(const RunContext& ctx) {
+  const float first = ctx.contact_geometry.geometry_offsets(1);
+  const float last = first + static_cast<float>(ContactGeometryTable::geometry_offset_count - 1) *
+                                 ContactGeometryTable::geometry_offset_step;
+  return value_text(first) + " to " + value_text(last) + " m of the contact geometry table of \"" +
+         std::string(contact_geometry_file) + "\"";
+}
+
+// A lateral offset for a warning: to the micrometre, or as the value reads
+// back where it is far beyond any track.
+std::string offset_text(float offset) {
+  return std::fabs(offset) < 1.0E4f ? format_fixed(offset, 0, 6) : value_text(offset);
+}
+
 // The largest translation (components x, y, z) of the shapes of modes
 // 1..modes at nodes 1..nodes, read through shape(mode, node, component).
 template <class Shape>
@@ -274,6 +290,18 @@ void allocate_solver_state(RunContext& ctx, bool step_by_step) {
     resize_from_counts(ctx, vehicles, *a, t, j, vm, 3);
 }
 
+void note_step_off_contact_table(RunContext& ctx, float step) {
+  StepControl& sc = ctx.step;
+  if (!sc.pair_off_table_in_step || sc.steps_off_table++ > 0) return;
+  ctx.console.line(" Warning: speed stage " + std::to_string(sc.current_stage) + ", time " +
+                   format_fixed(step * ctx.solution.time_step, 0, 6) + " s: wheel pair " +
+                   std::to_string(sc.off_table_pair) + " of vehicle " + std::to_string(sc.off_table_vehicle) +
+                   " of train " + std::to_string(sc.off_table_train) + " stands at the lateral offset " +
+                   offset_text(sc.off_table_offset) + " m (rail minus wheel), outside the " +
+                   contact_table_offsets(ctx) +
+                   ": the contact model no longer describes the wheels on the rails; the run goes on.");
+}
+
 void report_steps_beyond_limit(RunContext& ctx) {
   StepControl& sc = ctx.step;
   auto steps = [](std::int32_t n) { return std::to_string(n) + (n == 1 ? " time step" : " time steps"); };
@@ -294,6 +322,15 @@ void report_steps_beyond_limit(RunContext& ctx) {
                      " %); a shorter time step usually helps.");
     sc.steps_unconverged = 0;
     sc.largest_unconverged_change = 0.0f;
+  }
+  if (sc.steps_off_table > 0) {
+    ctx.console.line(" Warning: speed stage " + std::to_string(sc.current_stage) + " had " +
+                     steps(sc.steps_off_table) + " with a wheel pair outside the " + contact_table_offsets(ctx) +
+                     " (largest offset " + offset_text(sc.largest_off_table_offset) +
+                     " m); only the creep forces of contact option 1 (contact codes 0 and 1) hold the wheels "
+                     "laterally on the rails.");
+    sc.steps_off_table = 0;
+    sc.largest_off_table_offset = 0.0f;
   }
 }
 
@@ -319,7 +356,7 @@ class StepByStepScheme final : public StageScheme {
     iterate(stage, step);
     commit();
   }
-  void end_stage() override { report_steps_beyond_limit(ctx_); }
+  void end_stage() override {}
 
  private:
   // The passes of one step; `iteration_count` counts them.

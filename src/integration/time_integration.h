@@ -75,10 +75,17 @@ void empty_iteration_hook(std::int32_t a, std::int32_t b);
 // two-back tables).
 void allocate_solver_state(RunContext& ctx, bool step_by_step);
 // The lines at a stage's end (or where a stop ends it) that count its time
-// steps with a system response above the blow-up limit and its steps
-// accepted at the pass limit without converging, each with what usually
-// helps; nothing for a count of 0.
+// steps with a system response above the blow-up limit, its steps accepted
+// at the pass limit without converging, each with what usually helps, and
+// its steps with a wheel pair outside the lateral offsets of the contact
+// geometry table, with the largest offset; nothing for a count of 0.
 void report_steps_beyond_limit(RunContext& ctx);
+// After time step `step`: when a wheel pair of the step stood outside the
+// lateral offsets of the contact geometry table (the wheel-rail
+// interaction's note in StepControl), the step counts, and the stage's first
+// such step prints a warning naming the pair, the time, its offset and the
+// table's offsets.
+void note_step_off_contact_table(RunContext& ctx, float step);
 // Copies each side's trial spring-damper states onto the committed ones when
 // that side takes the element path.
 void commit_spring_states(RunContext& ctx);

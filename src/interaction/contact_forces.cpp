@@ -18,7 +18,6 @@ constexpr float kDefaultStiffness = 6.0E7f;  // N/m, vertical contact while the 
 constexpr float kDefaultDamping = 8.0E4f;    // N*s/m
 constexpr float kHertzCoefficient = 3.86E-8f;
 constexpr float kHertzExponent = -0.115f;
-constexpr float kGuidanceLoadLimit = 100.0f;  // N: code 3 below it is a lateral guidance wheel
 constexpr float kRestSpeed = 1.0E-6f;
 
 // Linear spring-damper in compression: the static load W at zero relative
@@ -126,7 +125,7 @@ void compute_wheel_contact_forces(RunContext& ctx, std::int32_t /*phase*/, std::
     case 3: {
       const float k = lib.contact_stiffness(type, w);
       const float c = lib.contact_damping(type, w);
-      if (code == 2 || w_load >= kGuidanceLoadLimit) {
+      if (code == 2 || w_load >= guidance_load_limit) {
         set_normal(spring_damper_normal(k, c, dz1, dz1_rate, w_load),
                    spring_damper_normal(k, c, dz2, dz2_rate, w_load));
       } else {

@@ -21,7 +21,9 @@ namespace tb {
 // points, w_load the static load of entry w (used for both wheels).
 // bridge_flag is 1 when the bridge moves under the second wheel. The vehicle
 // type may list either wheel of the pair first: the creep forces and the
-// guidance wheel take each wheel by the rail it runs on. The pairing of
+// guidance wheel take each wheel by the rail it runs on (the vehicle type
+// reader refuses a pair whose two wheels stand on one rail where these laws
+// run, contact_law_takes_sides). The pairing of
 // solution type and contact type must be one that undefined_contact_law
 // accepts (the vehicle type reader refuses the others). phase and the two
 // node positions are not used.

@@ -177,11 +177,15 @@ void compute_creep_forces(const RunContext& ctx, float curvature, float lateral,
       // lateral slip V*yaw, the rolling-radius slip (1 - r/r0)*V, and the
       // slips of the track turning at V*curvature in a curve and of the
       // wheel's spin V/r0. Those of the wheel's own motion (yaw rate,
-      // lateral and roll rates) do not.
+      // lateral and roll rates) do not. The track's turning adds to the
+      // wheelset's yaw rate alike for both wheels: in the longitudinal
+      // creepage through the lever s*b of each wheel, in the spin
+      // -(yaw rate/|V| + curvature)*cos(delta) unchanged from one wheel to
+      // the other.
       const float eta = roll_rate * b * sin_d / va + (roll_rate * r + yaw * speed + lateral_rate) * cos_d / va;
       const float xi = (-s * b * yaw_rate - (1.0f - r / nominal_radius) * speed) / va +
                        sigma * s * curvature * (r * sin_d * cos_d * std::cos(yaw) - b);
-      const float omega = (-yaw_rate / va + sigma * s * curvature) * cos_d - sigma * s * sin_d / nominal_radius;
+      const float omega = -(yaw_rate / va + sigma * curvature) * cos_d - sigma * s * sin_d / nominal_radius;
       // Kalker's coefficients hold for rolling toward increasing coordinate:
       // rolling the other way is its mirror image, in which the coupling of
       // spin and lateral creep changes sign.

@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #include "interaction/contact_forces.h"
 #include "interaction/wheel_rail_sums.h"
+#include "model/contact_laws.h"
 
 namespace tb {
 
@@ -28,7 +30,7 @@ std::int32_t rail_of_wheel(const VehicleTypeLibrary& lib, std::int32_t type, std
   float mean = 0.0f;
   for (std::int32_t k = 1; k <= nw; ++k) mean += lib.vehicle_node_coordinates(type, lib.wheelset_nodes(type, k), 3);
   mean /= static_cast<float>(nw);
-  return lib.vehicle_node_coordinates(type, lib.wheelset_nodes(type, w), 3) <= mean ? 1 : 2;
+  return rail_of_lateral_coordinate(lib.vehicle_node_coordinates(type, lib.wheelset_nodes(type, w), 3), mean);
 }
 
 namespace {
@@ -100,6 +102,7 @@ void visit_layout_signature(const RunContext& ctx, Add&& add) {
   address(lib.wheelset_nodes.data());
   address(lib.vehicle_node_coordinates.data());
   address(tm.track_modal_vectors.data());
+  address(ctx.contact_geometry.geometry_offsets.data());
   for (int d = 1; d <= 5; ++d) add(tm.track_modal_vectors.extent(d));
   add(tr.train_count);
   for (std::int32_t t = 1; t <= tr.train_count; ++t) {
@@ -139,6 +142,20 @@ void gather_vehicle_shapes(const VehicleTypeLibrary& lib, std::int32_t type, std
   }
 }
 
+// The lateral offsets of the geometry table's rows, from the first row's by
+// the fixed row step, as the row lookup of the creep forces takes them; a
+// run without the table (none read) watches no offset.
+void offset_range_of_table(const ContactGeometryTable& g, float& centre, float& half_range) {
+  if (!g.geometry_offsets.allocated() || g.geometry_offsets.size() < 1) {
+    centre = 0.0f;
+    half_range = std::numeric_limits<float>::infinity();
+    return;
+  }
+  half_range = 0.5f * static_cast<float>(ContactGeometryTable::geometry_offset_count - 1) *
+               ContactGeometryTable::geometry_offset_step;
+  centre = g.geometry_offsets(1) + half_range;
+}
+
 void build_layout(const RunContext& ctx, WheelRailCaches& wc) {
   const VehicleTypeLibrary& lib = ctx.vehicles;
   const TrainOrganization& tr = ctx.trains;
@@ -173,6 +190,8 @@ void build_layout(const RunContext& ctx, WheelRailCaches& wc) {
         auto found = std::find(wc.vehicle_shape_keys.begin(), wc.vehicle_shape_keys.end(), key);
         slot.vehicle_shapes = static_cast<std::int32_t>(found - wc.vehicle_shape_keys.begin());
         if (found == wc.vehicle_shape_keys.end()) wc.vehicle_shape_keys.push_back(key);
+        // The contact laws take the pair's wheel on rail 1 as its first.
+        if (w % 2 == 0) slot.pair_offset_here = wc.wheels.back().rail == 2 && slot.rail == 1;
         wc.wheels.push_back(slot);
       }
       wc.vehicles.push_back(std::move(vs));
@@ -207,6 +226,7 @@ void build_layout(const RunContext& ctx, WheelRailCaches& wc) {
     wc.zero_table_rows[r] = std::all_of(row, row + row_size, [](float f) { return f == 0.0f; }) ? 1 : 0;
   }
   wc.force_scratch.assign(static_cast<std::size_t>(std::max(wc.padded_bridge_modes, wc.padded_vehicle_modes)), 0.0f);
+  offset_range_of_table(ctx.contact_geometry, wc.offset_centre, wc.offset_half_range);
 }
 
 // Rebuilds the layout when the model's counts or tables differ from those it
@@ -414,6 +434,20 @@ void take_bridge_sums(WheelRailCaches& wc, std::size_t a, std::size_t b) {
                            wc.wheels[b].sums);
 }
 
+// A wheel pair whose lateral offset (rail minus wheel, of its wheel on rail
+// 1) lies outside the contact geometry table: the step's first such pair is
+// kept for the stage loop's warning, and the stage's offset of the largest
+// magnitude.
+void note_pair_off_contact_table(StepControl& sc, std::int32_t t, std::int32_t v, std::int32_t pair, float offset) {
+  if (!(std::fabs(offset) <= std::fabs(sc.largest_off_table_offset))) sc.largest_off_table_offset = offset;
+  if (sc.pair_off_table_in_step) return;
+  sc.pair_off_table_in_step = true;
+  sc.off_table_train = t;
+  sc.off_table_vehicle = v;
+  sc.off_table_pair = pair;
+  sc.off_table_offset = offset;
+}
+
 bool all_finite(const ContactForceRecord& f) {
   for (std::int32_t c = 0; c < 5; ++c)
     if (!std::isfinite(f.values[static_cast<std::size_t>(c)])) return false;
@@ -538,6 +572,10 @@ void compute_wheel_rail_interaction(RunContext& ctx, std::int32_t phase, std::in
                                table.extent(5) >= tm.track_count;
   if (bridge_on_track) refresh_bridge_state(st, wc);
   const bool aux = ctx.solution.contact_aux_switch != 0;
+  // The pairs' lateral offsets are watched once a pass: in its vehicle side,
+  // or in its bridge side where no vehicle side runs.
+  const bool watch_offsets = phase == 0 || !wc.vehicle_side_evaluated;
+  if (phase == 0) wc.vehicle_side_evaluated = true;
   const VectorWidth width = static_cast<VectorWidth>(wc.vector_lanes);
   const std::size_t vehicle_force_stride = 5 * static_cast<std::size_t>(wc.padded_vehicle_modes);
   const std::size_t bridge_force_stride = 5 * static_cast<std::size_t>(wc.padded_bridge_modes);
@@ -653,6 +691,11 @@ void compute_wheel_rail_interaction(RunContext& ctx, std::int32_t phase, std::in
         const float w_load = lib.wheelset_static_load(type, w);
         compute_wheel_contact_forces(ctx, phase, t, v, w, first_slot.node, slot.node, type, speed, bridge_flag,
                                      cs.pair_centre, e, g, f1v, f1r, i, j, f2v, f2r, w_load);
+        if (watch_offsets) {
+          const float offset = slot.pair_offset_here ? i(3) - j(3) : e(3) - g(3);
+          if (!(std::fabs(offset - wc.offset_centre) <= wc.offset_half_range))
+            note_pair_off_contact_table(ctx.step, t, v, w / 2, offset);
+        }
 
         // Generalised forces: the vehicle receives the vehicle-side forces,
         // the bridge the reaction of the rail-side forces. Two wheels without

@@ -24,4 +24,25 @@ inline std::string_view undefined_contact_law(std::int32_t contact_option, std::
   return defined ? std::string_view{} : "Solution type for wheel-rail interaction is not defined!";
 }
 
+// Below this static load (N) a wheel pair of contact code 3 is a lateral
+// guidance wheel, whose load is the lateral clearance before contact; at or
+// above it a supporting spring-damper wheel.
+inline constexpr float guidance_load_limit = 100.0f;
+
+// The rail that a wheel of a vehicle type runs on, from the lateral
+// coordinate z of its node and the mean lateral coordinate of the type's
+// wheel nodes: rail 1 (on the side of negative lateral coordinate) at or
+// below the mean, rail 2 above it.
+inline std::int32_t rail_of_lateral_coordinate(float z, float mean) { return z <= mean ? 1 : 2; }
+
+// Whether the law of a wheel pair takes its two wheels by the rail that each
+// runs on: the creep forces under spatial contact (option 1, codes 0 and 1)
+// and the guidance wheels of code 3 under it (the pair's second wheel, whose
+// static load the law takes, below guidance_load_limit). Such a pair needs
+// one wheel on each rail.
+inline bool contact_law_takes_sides(std::int32_t contact_option, std::int32_t code, float second_wheel_load) {
+  if (contact_option != 1) return false;
+  return code == 0 || code == 1 || (code == 3 && second_wheel_load < guidance_load_limit);
+}
+
 }  // namespace tb

@@ -25,6 +25,17 @@ struct StepControl {
   // them with the largest change.
   std::int32_t steps_unconverged = 0;
   float largest_unconverged_change = 0.0f;
+
+  // Wheel pairs whose lateral offset on the rails (rail minus wheel, of the
+  // pair's wheel on rail 1) leaves the offsets of the contact geometry table:
+  // the wheel-rail interaction notes the first such pair of a step and the
+  // largest offset of the stage; the stage loop counts the steps, warns at
+  // the stage's first and reports the count at its end.
+  bool pair_off_table_in_step = false;
+  std::int32_t off_table_train = 0, off_table_vehicle = 0, off_table_pair = 0;
+  float off_table_offset = 0.0f;  // of that first pair, m
+  std::int32_t steps_off_table = 0;
+  float largest_off_table_offset = 0.0f;  // of the largest magnitude in the stage, m
 };
 
 }  // namespace tb

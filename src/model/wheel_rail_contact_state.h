@@ -65,6 +65,9 @@ struct BridgeMotionSums {
 struct WheelSlot {
   std::int32_t node = 0;            // wheel node position in the type's node list
   std::int32_t rail = 1;            // 1 or 2
+  // For the second wheel of a pair: the pair lists its wheel on rail 2
+  // first, so that the pair's lateral offset is this wheel's.
+  bool pair_offset_here = false;
   std::int32_t vehicle_shapes = 0;  // 0-based (type, wheel) entry of the vehicle shape tables
   // The position the values below belong to; a wheel not yet located has
   // none.
@@ -146,6 +149,13 @@ struct WheelRailCaches {
   std::vector<float> bridge_state_pattern;
   // Scratch of the generalised forces of one pair, (padded modes).
   std::vector<float> force_scratch;
+  // The lateral offsets that the contact geometry table describes: those
+  // within offset_half_range of offset_centre (every offset without a
+  // table). The vehicle side's evaluations watch the pairs' offsets; the
+  // bridge side's only while no vehicle side has been evaluated.
+  float offset_centre = 0.0f;
+  float offset_half_range = 0.0f;
+  bool vehicle_side_evaluated = false;
 };
 
 // The constants of the Hertz contact law for the last wheel radius and static

@@ -593,7 +593,7 @@ TEST(ExampleCase, ARunThatBlowsUpLeavesEveryResultFileReadingToItsEnd) {
     if (c.method == method::explicit_two_step) {
       EXPECT_EQ(count(out, stop), 2u);
       EXPECT_EQ(count(out, test::pause_text()), 1u);
-      EXPECT_EQ(count(out, " Warning: speed stage 1 had "), 1u);
+      EXPECT_EQ(count(out, " time steps with a system response above 1E12; "), 1u);
     } else {
       EXPECT_EQ(out.find(stop + test::pause_text()), out.rfind(stop)) << "the stop waits once";
     }

@@ -580,6 +580,76 @@ TEST(VehicleTypeLibrary, ModeValuesBelow0AreRefusedAndATypeWithEveryDampedModeOv
   }
 }
 
+TEST(VehicleTypeLibrary, APairWithBothWheelsOnOneRailIsRefusedWhereItsLawTakesTheSides) {
+  // Four wheels, 11 and 21 on the side of negative z (rail 1), 12 and 22 on
+  // the other; the creep forces (codes 0 and 1 under contact option 1) and
+  // the guidance wheels (code 3 under it, static load below 100 N) take a
+  // pair's wheels by their rails, in either order.
+  const auto library = [](const std::string& wheels, const std::string& loads_and_code, const std::string& params) {
+    return "1 1 7 4 0 0 0\n1 7 4 0 0 0\n1 2 1 0  2 0 1 0  3 -2 1 0\n11 1 0.43 -0.75  12 1 0.43 0.75\n"
+           "21 -1 0.43 -0.75  22 -1 0.43 0.75\n" +
+           wheels + "\n" + loads_and_code + "\n" + params + "\n\n\n\n";
+  };
+  const std::string code_0 = "4*6e4 0", code_0_params = "0.43 0.3 0.75";
+  const std::string creep = "the creep forces", guidance = "the guidance wheels of contact code 3";
+  const struct {
+    const char* what;
+    std::int32_t option, method;
+    std::string wheels, loads_and_code, params;
+    // The refused pair, its rail, the mean lateral coordinate and the law;
+    // pair 0: accepted.
+    int pair, rail;
+    const char* mean;
+    const std::string* law;
+  } cases[] = {
+      {"pairs across the track", 1, 4, "11 12 21 22", code_0, code_0_params, 0, 0, "", nullptr},
+      {"either wheel of a pair first", 1, 4, "12 11 21 22", code_0, code_0_params, 0, 0, "", nullptr},
+      {"the wheels of one side listed together", 1, 4, "11 21 12 22", code_0, code_0_params, 1, 1, "0", &creep},
+      {"the second pair on rail 2", 1, 4, "22 21 12 22", code_0, code_0_params, 2, 2, "0.375", &creep},
+      {"code 1", 1, 4, "11 21 12 22", "4*6e4 1", "4*1e6 4*1e4 1800 1000 0.75 1 0.43 0.3\n11 21 12 22", 1, 1, "0",
+       &creep},
+      {"guidance wheels of code 3", 1, 4, "11 21 12 22", "4*50 3", "4*1e6 4*1e3 0 0", 1, 1, "0", &guidance},
+      {"supporting wheels of code 3", 1, 4, "11 21 12 22", "4*6e4 3", "4*1e8 4*1e5 0 0", 0, 0, "", nullptr},
+      {"code 2 has no sides", 1, 4, "11 21 12 22", "4*6e4 2", "4*1e8 4*1e5 0.43 0.3", 0, 0, "", nullptr},
+      {"vertical contact has no sides", 0, 4, "11 21 12 22", code_0, code_0_params, 0, 0, "", nullptr},
+      {"moving constant loads", -1, 4, "11 21 12 22", code_0, code_0_params, 0, 0, "", nullptr},
+      {"post-processing run", 1, -1, "11 21 12 22", code_0, code_0_params, 0, 0, "", nullptr},
+  };
+  const std::string file = "Modal_Substructure_Vehicletypes.dat";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TrainInput in(library(c.wheels, c.loads_and_code, c.params));
+    in.t->solution.contact_option = c.option;
+    in.t->solution.integration_method = c.method;
+    if (c.pair == 0) {
+      in.read_library();
+      EXPECT_EQ(in.t.console(), "");
+      continue;
+    }
+    EXPECT_EQ(test::expect_stop([&] { in.read_library(); }), 1);
+    const int w = 2 * c.pair;
+    const auto node = [&](int entry) { return c.wheels.substr(3 * (entry - 1), 2); };
+    const std::string z = c.rail == 1 ? "-0.75" : "0.75";
+    EXPECT_EQ(in.t.console(),
+              test::data_error_line(
+                  "\\" + file,
+                  file + " (type 1, wheel pair " + std::to_string(c.pair) + "): bad value wheel entries " +
+                      std::to_string(w - 1) + " and " + std::to_string(w) + " (nodes " + node(w - 1) + " and " +
+                      node(w) + ") both on rail " + std::to_string(c.rail) + ": lateral coordinates " + z + " and " +
+                      z + " m, " + (c.rail == 1 ? "at or below" : "above") + " the mean " + c.mean +
+                      " m of the type's wheel nodes; " + *c.law +
+                      " under contact option 1 (record 4 of SolutionParameters.dat) need one wheel of the pair on "
+                      "each rail"));
+  }
+  // A wheel node that the node table lacks is refused by the node map.
+  TrainInput unknown(library("11 21 12 99", code_0, code_0_params));
+  unknown.t->solution.contact_option = 1;
+  EXPECT_EQ(test::expect_stop([&] { unknown.read_library(); }), 1);
+  EXPECT_EQ(unknown.t.console(),
+            test::node_error_line("\\" + file + ":VehicleNodeInterface",
+                                  file + " (type 1, wheel entry 4): node 99 is not in the node list"));
+}
+
 TEST(VehicleTypeLibrary, AContactCodeWithoutALawUnderTheContactOptionIsRefusedNamingBothFiles) {
   // The combinations that the contact force model has no law for stop at
   // reading, with the model's own line first, instead of at the first step.

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../results/series_reader.h"
 #include "integration/time_integration.h"
 #include "integration_fixture.h"
+#include "platform/format.h"
 #include "platform/texts.h"
 
 namespace tb {
@@ -107,6 +110,80 @@ TEST(StageLoop, RunsEachStageThroughItsSchemeAndWritesEveryNthStep) {
       for (std::size_t r = 0; r < k.records[b]; ++r)
         EXPECT_EQ(f.blocks[b].records[r][0], static_cast<float>((r + 1) * k.output_interval)) << k.what;
     }
+  }
+}
+
+std::size_t count(const std::string& s, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
+  return n;
+}
+
+// A scheme whose steps mark a wheel pair outside the contact geometry table
+// as the wheel-rail interaction marks it, at the steps given per stage.
+struct OffTableScheme final : StageScheme {
+  RunContext& c;
+  std::vector<std::vector<int>> marked;  // per stage
+  std::int32_t stage_ = 0;
+  explicit OffTableScheme(RunContext& ctx, std::vector<std::vector<int>> steps) : c(ctx), marked(std::move(steps)) {}
+  void begin_stage(std::int32_t stage) override { stage_ = stage; }
+  void step(std::int32_t, float step) override {
+    const std::vector<int>& at = marked[static_cast<std::size_t>(stage_ - 1)];
+    if (std::find(at.begin(), at.end(), static_cast<int>(step)) == at.end()) return;
+    StepControl& sc = c.step;
+    sc.pair_off_table_in_step = true;
+    sc.off_table_train = 1;
+    sc.off_table_vehicle = 2;
+    sc.off_table_pair = 3;
+    sc.off_table_offset = -0.0125f * step;
+    sc.largest_off_table_offset = sc.off_table_offset;
+  }
+  void end_stage() override {}
+};
+
+TEST(StageLoop, AWheelPairOutsideTheContactTableWarnsAtTheStagesFirstSuchStepAndIsCountedAtItsEnd) {
+  // Two stages of 160 steps; the scheme is one of any kind: the loop itself
+  // warns and counts.
+  test::IntegrationModel m{0.0f, 1.0f};
+  RunContext& c = *m.t;
+  c.solution.time_step = 0.0009765625f;
+  c.trains.train_speed(1, 1) = 64.0f;
+  m.two_stages();
+  c.trains.train_speed(1, 2) = 64.0f;
+  allocate_solver_state(c, false);
+  c.contact_geometry.geometry_offsets.resize(241);
+  c.contact_geometry.geometry_offsets(1) = -0.012f;
+  OffTableScheme scheme(c, {{3, 4, 5}, {2}});
+  run_stage_loop(c, scheme);
+  const std::string out = m.t.console();
+  const std::string table = " of the contact geometry table of \"Geometry.dat\"";
+  const struct {
+    int stage, first_step, steps;
+    const char *time, *offset, *largest, *count;
+  } stages[] = {{1, 3, 3, "0.002930", "-0.037500", "-0.062500", "3 time steps"},
+                {2, 2, 1, "0.001953", "-0.025000", "-0.025000", "1 time step"}};
+  const std::size_t second = out.find(std::string(text::speed_stage) + " 2");
+  ASSERT_NE(second, std::string::npos);
+  for (const auto& k : stages) {
+    const std::string part = k.stage == 1 ? out.substr(0, second) : out.substr(second);
+    const std::string warning = " Warning: speed stage " + std::to_string(k.stage) + ", time " + k.time +
+                                " s: wheel pair 3 of vehicle 2 of train 1 stands at the lateral offset " + k.offset +
+                                " m (rail minus wheel), outside the -0.012 to 0.012 m" + table +
+                                ": the contact model no longer describes the wheels on the rails; the run goes on.\n";
+    EXPECT_EQ(count(part, warning), 1u) << k.stage;
+    EXPECT_EQ(count(part, "stands at the lateral offset"), 1u) << k.stage;
+    // Right after the progress line of its step.
+    const std::string progress = "Run Time=" + format_fixed(k.first_step * c.solution.time_step, 10, 6) + "/";
+    const std::size_t line = part.find(progress);
+    ASSERT_NE(line, std::string::npos) << k.stage;
+    EXPECT_EQ(part.substr(part.find('\n', line) + 1, warning.size()), warning) << k.stage;
+    const std::string tally = " Warning: speed stage " + std::to_string(k.stage) + " had " + k.count +
+                              " with a wheel pair outside the -0.012 to 0.012 m" + table + " (largest offset " +
+                              k.largest +
+                              " m); only the creep forces of contact option 1 (contact codes 0 and 1) hold the "
+                              "wheels laterally on the rails.\n";
+    EXPECT_EQ(count(part, tally), 1u) << k.stage;
+    EXPECT_GT(part.find(tally), part.rfind("Run Time=")) << k.stage;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 #include "interaction/contact_table_files.h"
@@ -16,6 +17,15 @@ constexpr double kModulus = 1.4609375E11;
 struct Tables {
   test::TestContext t;
   Tables() { test::load_contact_tables(t); }
+  // The tables that the example case ships (examples/case).
+  explicit Tables(const char* example) {
+    const std::filesystem::path from = std::filesystem::path(TRAINBRIDGE_SOURCE_DIR) / example;
+    for (const char* name : {"Geometry.dat", "WormCoeefficient.dat"})
+      std::filesystem::copy_file(from / name, t.dir.path() / name);
+    t->units.open(t->control.unit_worm_coefficients, "WormCoeefficient.dat", OpenMode::old, UnitForm::text);
+    read_contact_geometry_table(*t);
+    read_contact_coefficient_table(*t);
+  }
   const RunContext& ctx() { return *t; }
   float q(int row, int quantity) { return t->contact_geometry.contact_geometry(row, 11, quantity); }
 };
@@ -156,6 +166,46 @@ TEST(CreepForces, PureSpinOnAStraightTrackWithTheWheelsCentred) {
   EXPECT_NE(m1, 0.0f);
   EXPECT_FLOAT_EQ(t2, -t1);
   EXPECT_FLOAT_EQ(m2, -m1);
+}
+
+// A centred pair in a curve: the track turning at V*curvature adds to the
+// wheelset's yaw rate, alike for both wheels, so the spin of each wheel is
+// -curvature*cos(delta) - s*sin(delta)/r0 and its longitudinal creepage
+// s*curvature*(r*sin(delta)*cos(delta) - b) besides the rolling-radius term.
+TEST(CreepForces, TheTracksTurningInACurveSpinsBothWheelsAlike) {
+  Tables tab("examples/case");
+  const float n = 60000.0f, mu = 0.3f, r0 = 0.42f, spacing = 1.493f, b = spacing / 2.0f;
+  const ContactGeometryRow row = lookup_contact_geometry_row(tab.ctx(), 0.0f);
+  const struct {
+    float curvature;
+    float t1, t2;  // the lateral forces, N (0: not pinned)
+  } cases[] = {{1.0f / 300.0f, 1482.7f, -1564.5f}, {-1.0f / 300.0f, 1564.5f, -1482.7f}, {1.0f / 3000.0f, 0, 0}};
+  for (const auto& c : cases) {
+    float t[2] = {0.0f, 0.0f}, m[2] = {0.0f, 0.0f};
+    compute_creep_forces(tab.ctx(), c.curvature, 0.0f, 0.0f, 0.0f, 0.0f, r0, spacing, 30.0f, mu, n, n, t[0], t[1],
+                         m[0], m[1]);
+    for (int wheel = 0; wheel < 2; ++wheel) {
+      const bool first = wheel == 0;
+      const float s = first ? 1.0f : -1.0f;
+      const float delta = s * row.roll + (first ? row.contact_angle_1 : row.contact_angle_2);
+      const float r = r0 + (first ? row.rolling_radius_deviation_1 : row.rolling_radius_deviation_2);
+      const float nc = n * std::cos(delta);
+      const CreepCoefficients f = compute_creep_forces_short(
+          tab.ctx(), r, first ? row.wheel_profile_radius_1 : row.wheel_profile_radius_2,
+          first ? row.rail_profile_radius_1 : row.rail_profile_radius_2, nc);
+      const float xi = -(1.0f - r / r0) + s * c.curvature * (r * std::sin(delta) * std::cos(delta) - b);
+      const float omega = -c.curvature * std::cos(delta) - s * std::sin(delta) / r0;
+      float fx = f.f11 * xi, fy = f.f23 * omega, mz = f.f33 * omega;
+      saturate_creep_forces(mu, nc, fx, fy, mz);
+      const Wheel w = by_hand(s, b, 0.0f, nc, delta, fx, fy, mz);
+      EXPECT_NEAR(t[wheel], w.lateral, 2.0E-4f * std::fabs(w.lateral)) << c.curvature << " wheel " << wheel + 1;
+      EXPECT_NEAR(m[wheel], w.moment, 2.0E-4f * std::fabs(w.moment)) << c.curvature << " wheel " << wheel + 1;
+    }
+    if (c.t1 != 0.0f) {
+      EXPECT_NEAR(t[0], c.t1, 0.1f) << c.curvature;
+      EXPECT_NEAR(t[1], c.t2, 0.1f) << c.curvature;
+    }
+  }
 }
 
 // A train running toward decreasing track coordinate is the mirror image of

@@ -259,6 +259,67 @@ TEST(WheelRailInteraction, CreepForcesFollowTheRailsWhicheverWheelIsListedFirst)
   EXPECT_EQ(rail_2_first.t->solver.vehicle_modal_force(1, 1, 1), rail_1_first.t->solver.vehicle_modal_force(1, 1, 1));
 }
 
+// The contact geometry table describes lateral offsets (rail minus wheel, of
+// the pair's wheel on rail 1) from its first row's -0.012 m to 0.012 m: a
+// pair beyond them is noted for the stage loop, whatever the contact option
+// and law, once per pass (the vehicle side's evaluation, or the bridge
+// side's where no vehicle side runs). Only the wheels on rail 1 move
+// laterally; the offset is theirs in either order of the pair.
+TEST(WheelRailInteraction, APairOutsideTheLateralOffsetsOfTheContactTableIsNoted) {
+  const struct {
+    const char* what;
+    float z1;             // lateral coordinate of entries 1 and 3
+    std::int32_t option;  // contact option
+    double q;             // lateral displacement of the wheels on rail 1
+    bool pair_1_moves;
+    int pair;       // the pair noted; 0: none
+    float largest;  // the stage's offset of the largest magnitude
+  } cases[] = {
+      {"inside", -0.75f, 0, 0.0119, true, 0, 0.0f},
+      {"beyond the last row, vertical contact", -0.75f, 0, 0.0121, true, 1, -0.0121f},
+      {"beyond the first row, the second pair", -0.75f, 0, -0.0125, false, 2, 0.0125f},
+      {"beyond the last row, rail 2 listed first", 0.75f, 0, 0.0121, true, 1, -0.0121f},
+      {"beyond the last row, moving constant loads", -0.75f, -1, 0.0121, true, 1, -0.0121f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    VehicleOverBridge m(2, c.z1);
+    test::load_contact_tables(m.t);
+    m.t->solution.contact_option = c.option;
+    for (int n = 4; n <= 7; ++n)
+      if (m.t->vehicles.vehicle_node_coordinates(1, n, 3) < 0.0f && (c.pair_1_moves || n >= 6))
+        m.t->vehicles.vehicle_mode_shapes(1, 1, n, 3) = 1.0f;
+    m.t->solver.vehicle_modal_state(1, 1, 1, 1) = c.q;
+    m.t->step.largest_off_table_offset = 0.005f;  // from an earlier step of the stage
+    m.interact(0);
+    const StepControl& sc = m.t->step;
+    EXPECT_EQ(sc.pair_off_table_in_step, c.pair != 0);
+    if (c.pair == 0) continue;
+    EXPECT_EQ(sc.off_table_train, 1);
+    EXPECT_EQ(sc.off_table_vehicle, 1);
+    EXPECT_EQ(sc.off_table_pair, c.pair);
+    EXPECT_FLOAT_EQ(sc.off_table_offset, c.largest);
+    EXPECT_FLOAT_EQ(sc.largest_off_table_offset, c.largest);
+  }
+
+  // Once a vehicle side has run, the bridge side watches nothing; without
+  // one it does. Without a contact table no offset is watched.
+  VehicleOverBridge both(2), bridge_only(2), no_table(2);
+  for (VehicleOverBridge* m : {&both, &bridge_only, &no_table}) {
+    if (m != &no_table) test::load_contact_tables(m->t);
+    m->wheel_shape(-0.75f, 3, 1.0f);
+    m->t->solver.vehicle_modal_state(1, 1, 1, 1) = 0.02;
+  }
+  both.interact(0);
+  both.t->step.pair_off_table_in_step = false;
+  both.interact(1);
+  bridge_only.interact(1);
+  no_table.interact(0);
+  EXPECT_FALSE(both.t->step.pair_off_table_in_step);
+  EXPECT_TRUE(bridge_only.t->step.pair_off_table_in_step);
+  EXPECT_FALSE(no_table.t->step.pair_off_table_in_step);
+}
+
 // Code 1 takes the vertical and roll parts of the vehicle mode at the
 // wheelset's second node (node 1 for pair 1, node 3 for pair 2) and reports
 // no vertical displacement of the wheels relative to the rails; code -2 loads the rails with the

@@ -293,7 +293,7 @@ int run_program(RunContext& ctx) {
   // file, and the first names it.
   bool file_failure_reported = false;
   const auto report_file_failure = [&](const PlatformError& e) {
-    if (!file_failure_reported) ctx.console.line(std::string(" ") + e.what());
+    if (!file_failure_reported) ctx.console.notice(std::string(" ") + e.what());
     file_failure_reported = true;
     status = exit_error;
   };
@@ -307,7 +307,7 @@ int run_program(RunContext& ctx) {
     // An allocation that no table of the input sized: what failed, and the
     // limit that applies.
     const auto* table = dynamic_cast<const TableAllocationFailure*>(&e);
-    ctx.console.line(" Not enough memory for the model of this run: " +
+    ctx.console.notice(" Not enough memory for the model of this run: " +
                        (table ? "a table of " + memory_size_text(table->bytes()) + " could not be allocated"
                               : std::string("an allocation failed")) +
                        ", within " + memory_limit_text() + ".");

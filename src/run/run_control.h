@@ -47,7 +47,8 @@ void close_all_units(RunContext& ctx);
 // The program: runs run_simulation under a watch for the stop signals
 // (platform/signals.h) and turns every way it ends into the process exit
 // status (0 normal end and post-processing, 1 after an error, among them a
-// file that cannot be written, 128 + the signal number after a stop signal).
+// file that cannot be written, 128 + the signal number after a stop signal,
+// 129 as after SIGHUP when the console could not be written).
 int run_program(RunContext& ctx);
 
 }  // namespace tb

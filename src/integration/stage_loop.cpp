@@ -82,10 +82,13 @@ void begin_step(RunContext& ctx, StageClocks& clocks, std::int32_t stage, float 
 }
 
 // At the end of a time step: after a stop signal, the line naming the stage
-// and the simulated time reached, and the stop (platform/signals.h).
+// and the simulated time reached, and the stop (platform/signals.h). A stage
+// stopped before its first output instant has its block all the same, with
+// no record, so that every result file holds the headers of what it holds.
 void stop_if_signalled(RunContext& ctx, std::int32_t stage, float step, std::int32_t step_count) {
   const int signal = stop_signal_received();
   if (signal == 0) return;
+  end_stage_results(ctx, stage, step_count);
   const float dt = ctx.solution.time_step;
   // The times of the progress line, in its F10.6 without the leading blanks.
   stop_for_signal(ctx.console, signal,

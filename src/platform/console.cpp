@@ -1,9 +1,12 @@
 #include "platform/console.h"
 
+#include <cerrno>
 #include <iostream>
 #include <limits>
+#include <system_error>
 
 #include "platform/clock.h"
+#include "platform/signals.h"
 
 namespace tb {
 
@@ -15,8 +18,8 @@ constexpr double kNever = -std::numeric_limits<double>::infinity();
 
 Console::Console() : Console(std::cout, std::cin) {}
 
-Console::Console(std::ostream& out, std::istream& in)
-    : out_(&out), in_(&in), time_(monotonic_seconds), last_write_out_(kNever) {}
+Console::Console(std::ostream& out, std::istream& in, std::ostream* err)
+    : out_(&out), in_(&in), err_(err ? err : &std::cerr), time_(monotonic_seconds), last_write_out_(kNever) {}
 
 Console::~Console() {
   try {
@@ -25,10 +28,13 @@ Console::~Console() {
   }
 }
 
-void Console::redirect(std::ostream& out, std::istream& in) {
+void Console::redirect(std::ostream& out, std::istream& in, std::ostream* err) {
   flush();
   out_ = &out;
   in_ = &in;
+  err_ = err ? err : &std::cerr;
+  lost_ = false;
+  lost_reason_.clear();
 }
 
 void Console::set_time_source(TimeSource source) {
@@ -72,14 +78,37 @@ void Console::formatted(std::string_view layout, std::span<const FmtArg> items) 
 void Console::pause() {
   line(pause_prompt);
   flush();
+  // Nobody sees the prompt of a lost console.
+  if (lost_) return;
   std::string reply;
   if (in_ && *in_) std::getline(*in_, reply);
 }
 
+void Console::notice(std::string_view text) {
+  if (!lost_) {
+    line(text);
+    flush();
+  }
+  // Lost before or by this line: it goes to standard error.
+  if (lost_) {
+    err_->write(text.data(), static_cast<std::streamsize>(text.size()));
+    err_->put('\n');
+    err_->flush();
+  }
+}
+
 void Console::flush() {
   if (buffer_.empty()) return;
-  out_->write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-  out_->flush();
+  if (!lost_) {
+    errno = 0;
+    out_->write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    out_->flush();
+    if (!*out_) {
+      lost_ = true;
+      lost_reason_ = errno != 0 ? std::system_category().message(errno) : "the output stream failed";
+      note_console_lost();
+    }
+  }
   buffer_.clear();
   last_write_out_ = now();
 }

@@ -9,6 +9,12 @@
 // long piece of work when it begins and at each of its progress lines) and
 // at the end of the run. Texts are bytes: the Chinese texts of texts.h go
 // out as GBK.
+//
+// A console that cannot be written (its reader went away: a broken pipe, or
+// a full disk behind it) is lost: what follows is dropped, a pause no longer
+// waits, and the stop of the run is noted as a stop signal is
+// (platform/signals.h), so that the run ends at its next clean point with
+// its result files whole. Only notices go on, to standard error.
 #pragma once
 
 #include <cstdint>
@@ -30,12 +36,13 @@ using TimeSource = std::function<double()>;
 class Console {
  public:
   Console();
-  Console(std::ostream& out, std::istream& in);
+  // err: where the notices of a lost console go; nullptr for standard error.
+  Console(std::ostream& out, std::istream& in, std::ostream* err = nullptr);
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
   ~Console();
 
-  void redirect(std::ostream& out, std::istream& in);
+  void redirect(std::ostream& out, std::istream& in, std::ostream* err = nullptr);
 
   // The clock that paces the write-outs and the progress lines of long work
   // (progress.h); an empty source restores monotonic_seconds.
@@ -57,9 +64,19 @@ class Console {
   // or the end of the input, continues.
   void pause();
 
+  // A line that must reach the user however the run ends (a stop, an
+  // error of the program): on the console, or on standard error once the
+  // console is lost.
+  void notice(std::string_view text);
+
   // Writes the buffer out to the stream and flushes the stream itself, so
   // that the bytes reach the file or pipe behind it.
   void flush();
+
+  // True once a write-out has failed; lost_reason() is the system's reason
+  // ("Broken pipe").
+  bool lost() const { return lost_; }
+  const std::string& lost_reason() const { return lost_reason_; }
 
   // A line that ends this long after the last write-out is written out with
   // it.
@@ -70,6 +87,9 @@ class Console {
 
   std::ostream* out_;
   std::istream* in_;
+  std::ostream* err_;
+  bool lost_ = false;
+  std::string lost_reason_;
   std::string buffer_;
   TimeSource time_;
   double last_write_out_;

@@ -17,6 +17,8 @@ constexpr std::array<int, 3> kStopSignals{SIGINT, SIGTERM, SIGHUP};
 // is handed around by reference: it can only set a flag that the run reads
 // at the points where it can stop cleanly, through stop_signal_received().
 volatile std::sig_atomic_t received_signal = 0;
+// Whether a watch is alive: a console lost outside one notes nothing.
+volatile std::sig_atomic_t watching = 0;
 
 void note_stop_signal(int signal) {
   if (received_signal != 0) {
@@ -56,17 +58,43 @@ StopSignalWatch::StopSignalWatch() {
     if (sigaction(kStopSignals[i], nullptr, &previous_[i]) != 0 || previous_[i].sa_handler == SIG_IGN) continue;
     installed_[i] = sigaction(kStopSignals[i], &act, nullptr) == 0;
   }
+  // A write to a pipe without a reader fails with EPIPE instead of ending
+  // the process with every result file's buffer lost.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  pipe_ignored_ = sigaction(SIGPIPE, &ignore, &previous_pipe_) == 0;
+  watching = 1;
 }
 
 StopSignalWatch::~StopSignalWatch() {
+  watching = 0;
+  received_signal = 0;
   for (std::size_t i = 0; i < kStopSignals.size(); ++i)
     if (installed_[i]) sigaction(kStopSignals[i], &previous_[i], nullptr);
+  if (pipe_ignored_) sigaction(SIGPIPE, &previous_pipe_, nullptr);
 }
 
 int stop_signal_received() { return received_signal; }
 
+void note_console_lost() {
+  if (!watching) return;
+  // A stop signal that arrives meanwhile is kept, not overwritten.
+  sigset_t stops, before;
+  sigemptyset(&stops);
+  for (int signal : kStopSignals) sigaddset(&stops, signal);
+  sigprocmask(SIG_BLOCK, &stops, &before);
+  if (received_signal == 0) received_signal = SIGPIPE;
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
 void stop_for_signal(Console& console, int signal, std::string_view where) {
-  console.line(" Stopped by " + std::string(signal_name(signal)) + ": " + std::string(where));
+  const std::string cause = signal == SIGPIPE ? "a console write failure" +
+                                                    (console.lost_reason().empty()
+                                                         ? std::string()
+                                                         : " (" + console.lost_reason() + ")")
+                                              : std::string(signal_name(signal));
+  console.notice(" Stopped by " + cause + ": " + std::string(where));
   stop_run(exit_status_for_signal(signal));
 }
 

@@ -8,6 +8,12 @@
 // second signal ends the process at once, by the signal's default action. A
 // signal that the process was started ignoring (SIGHUP under nohup) stays
 // ignored.
+//
+// A console whose reader goes away (the pipe behind standard output closed,
+// as `| head` does) stops the run in the same way as SIGHUP: SIGPIPE is
+// ignored while the watch is alive, and a failed write of the console
+// (console.h) is noted as the stop, which ends the run with the status of
+// SIGHUP, 129.
 #pragma once
 
 #include <signal.h>
@@ -30,18 +36,27 @@ class StopSignalWatch {
  private:
   std::array<struct sigaction, 3> previous_{};
   std::array<bool, 3> installed_{};
+  struct sigaction previous_pipe_ {};
+  bool pipe_ignored_ = false;
 };
 
-// The stop signal noted since the watch began, or 0.
+// The stop noted since the watch began: the stop signal's number, SIGPIPE
+// for a console that could not be written, or 0 (always 0 outside a watch).
 int stop_signal_received();
 
-// The exit status of a run stopped by a signal: 128 + its number, as a shell
-// reports a process that the signal ended.
-constexpr std::int32_t exit_status_for_signal(int signal) { return 128 + signal; }
+// Notes, while a watch is alive, that the console could not be written: the
+// run stops at its next clean point. A stop already noted stays.
+void note_console_lost();
 
-// Ends the run after a stop signal: the console line " Stopped by SIGINT: "
-// followed by where, then the stop with exit status 128 + the signal number.
-// There is no pause: the user asked for the stop.
+// The exit status of a run stopped by a signal: 128 + its number, as a shell
+// reports a process that the signal ended; a lost console stops with the
+// status of SIGHUP.
+constexpr std::int32_t exit_status_for_signal(int signal) { return 128 + (signal == SIGPIPE ? SIGHUP : signal); }
+
+// Ends the run after a stop signal: the notice " Stopped by SIGINT: "
+// followed by where (" Stopped by a console write failure (Broken pipe): "
+// for a lost console, on standard error), then the stop with exit status
+// exit_status_for_signal. There is no pause: the user asked for the stop.
 [[noreturn]] void stop_for_signal(Console& console, int signal, std::string_view where);
 
 }  // namespace tb

@@ -1,9 +1,12 @@
 #include "platform/units.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <bit>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 namespace tb {
@@ -20,14 +23,44 @@ std::uint32_t to_little_endian(std::uint32_t v) {
   }
 }
 
-std::vector<std::string> load_records(const std::filesystem::path& path, bool& ok) {
-  std::vector<std::string> records;
-  std::ifstream in(path, std::ios::binary);
-  ok = static_cast<bool>(in);
-  if (!ok) return records;
-  std::ostringstream all;
-  all << in.rdbuf();
-  const std::string text = all.str();
+// The reason that the system gives for error number e: "Permission denied",
+// "No space left on device".
+std::string system_reason(int e) { return std::system_category().message(e); }
+
+// "cannot write <name>: <reason>", the failure of a write or a flush.
+PlatformError write_failure(std::string_view what, const std::string& name, int e) {
+  return PlatformError(std::string(what) + " " + name + ": " + system_reason(e));
+}
+
+// Opens path with the flags of open(2) only to create or to cut it, and
+// closes it again; the reason when that fails.
+bool touch(const std::filesystem::path& path, int flags, std::string& reason) {
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    reason = system_reason(errno);
+    return false;
+  }
+  ::close(fd);
+  return true;
+}
+
+// The file's records; false, with the reason, when it cannot be read whole.
+bool load_records(const std::filesystem::path& path, std::vector<std::string>& records, std::string& reason) {
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (!in) {
+    reason = system_reason(errno);
+    return false;
+  }
+  std::string text;
+  char chunk[1 << 16];
+  std::size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) text.append(chunk, got);
+  const int e = std::ferror(in) ? (errno != 0 ? errno : EIO) : 0;
+  std::fclose(in);
+  if (e != 0) {
+    reason = system_reason(e);
+    return false;
+  }
   // A UTF-8 byte-order mark that an editor put before the first record is
   // no part of it, as a carriage return before a line end is none.
   constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
@@ -41,7 +74,7 @@ std::vector<std::string> load_records(const std::filesystem::path& path, bool& o
     records.push_back(std::move(rec));
     start = end + 1;
   }
-  return records;
+  return true;
 }
 
 }  // namespace
@@ -85,9 +118,10 @@ bool UnitTable::is_binary(std::int32_t unit) const {
 std::int32_t UnitTable::open(std::int32_t unit, const std::string& name, OpenMode mode,
                              UnitForm form) {
   close(unit);
-  const std::int32_t status = open_unit(unit, name, mode, form);
-  attempts_[unit] = OpenAttempt{name, status};
-  return status;
+  OpenAttempt attempt{name, io_status::ok, {}};
+  attempt.status = open_unit(unit, name, mode, form, attempt.reason);
+  attempts_[unit] = std::move(attempt);
+  return attempts_[unit].status;
 }
 
 const UnitTable::OpenAttempt* UnitTable::last_open(std::int32_t unit) const {
@@ -95,34 +129,52 @@ const UnitTable::OpenAttempt* UnitTable::last_open(std::int32_t unit) const {
   return it == attempts_.end() ? nullptr : &it->second;
 }
 
-std::int32_t UnitTable::open_unit(std::int32_t unit, const std::string& name, OpenMode mode, UnitForm form) {
+std::int32_t UnitTable::open_unit(std::int32_t unit, const std::string& name, OpenMode mode, UnitForm form,
+                                  std::string& reason) {
   const std::filesystem::path path = resolve(name);
-  std::error_code ec;
-  const bool exists = std::filesystem::is_regular_file(path, ec);
-  if (!exists) {
-    if (mode == OpenMode::old || std::filesystem::exists(path, ec)) {
-      return mode == OpenMode::old ? io_status::file_not_found : io_status::cannot_open;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    const int e = errno;
+    // Only a file that is not there is "not found"; a directory that may
+    // not be searched, or a file name below a file, is a reason of its own.
+    if (e != ENOENT) {
+      reason = system_reason(e);
+      return io_status::cannot_open;
     }
-    std::ofstream create(path, std::ios::binary | std::ios::app);
-    if (!create) return io_status::cannot_open;
+    if (mode == OpenMode::old) return io_status::file_not_found;
+    if (!touch(path, O_WRONLY | O_CREAT, reason)) return io_status::cannot_open;
+  } else if (S_ISDIR(st.st_mode)) {
+    reason = system_reason(EISDIR);
+    return io_status::cannot_open;
+  } else if (!S_ISREG(st.st_mode) && !(form == UnitForm::binary && S_ISCHR(st.st_mode))) {
+    // A text unit is read whole when it is opened: a device or a pipe
+    // would never end or never answer. A binary unit may be a character
+    // device (a result file linked to /dev/null is discarded).
+    reason = "not a regular file";
+    return io_status::cannot_open;
   } else if (mode == OpenMode::replace) {
-    std::ofstream empty(path, std::ios::binary | std::ios::trunc);
-    if (!empty) return io_status::cannot_open;
+    if (!touch(path, O_WRONLY | O_TRUNC, reason)) return io_status::cannot_open;
   }
   auto u = std::make_unique<Unit>();
   u->form = form;
   if (form == UnitForm::text) {
-    bool ok = false;
     u->text.path = path;
     u->text.name = name;
-    u->text.records = load_records(path, ok);
-    if (!ok) return io_status::cannot_open;
+    if (!load_records(path, u->text.records, reason)) return io_status::cannot_open;
   } else {
-    u->binary.path = path;
-    u->binary.file = std::fopen(path.c_str(), "r+b");
-    if (!u->binary.file) return io_status::cannot_open;
-    u->binary.buffer.resize(kBinaryBufferBytes);
-    std::setvbuf(u->binary.file, u->binary.buffer.data(), _IOFBF, u->binary.buffer.size());
+    BinaryUnit& b = u->binary;
+    b.path = path;
+    b.name = name;
+    b.file = std::fopen(path.c_str(), "r+b");
+    // A file that this run may not write, opened "old", is read: the
+    // modal coordinates of an earlier run that a post-processing run reads.
+    if (!b.file && mode == OpenMode::old && (errno == EACCES || errno == EROFS)) b.file = std::fopen(path.c_str(), "rb");
+    if (!b.file) {
+      reason = system_reason(errno);
+      return io_status::cannot_open;
+    }
+    b.buffer.resize(kBinaryBufferBytes);
+    std::setvbuf(b.file, b.buffer.data(), _IOFBF, b.buffer.size());
   }
   units_[unit] = std::move(u);
   return io_status::ok;
@@ -131,28 +183,32 @@ std::int32_t UnitTable::open_unit(std::int32_t unit, const std::string& name, Op
 void UnitTable::close_unit(Unit& u) {
   if (u.form == UnitForm::text) {
     if (u.text.modified) {
-      std::ofstream out(u.text.path, std::ios::binary | std::ios::trunc);
-      for (const std::string& r : u.text.records) {
-        out.write(r.data(), static_cast<std::streamsize>(r.size()));
-        out.put('\n');
-      }
-      out.close();
-      if (!out) throw PlatformError("cannot write " + u.text.path.string());
       u.text.modified = false;
+      std::FILE* out = std::fopen(u.text.path.c_str(), "wb");
+      if (!out) throw write_failure("cannot write", u.text.name, errno);
+      int e = 0;
+      for (const std::string& r : u.text.records) {
+        if (std::fwrite(r.data(), 1, r.size(), out) != r.size() || std::fputc('\n', out) == EOF) {
+          e = errno;
+          break;
+        }
+      }
+      if (std::fclose(out) != 0 && e == 0) e = errno;
+      if (e != 0) throw write_failure("cannot write", u.text.name, e);
     }
     return;
   }
   BinaryUnit& b = u.binary;
   if (!b.file) return;
-  const bool flushed = std::fflush(b.file) == 0;
-  std::fclose(b.file);
+  int e = std::fflush(b.file) == 0 ? 0 : errno;
+  if (std::fclose(b.file) != 0 && e == 0) e = errno;
   b.file = nullptr;
-  if (!flushed) throw PlatformError("cannot write " + b.path.string());
+  if (e != 0) throw write_failure("cannot write", b.name, e);
   if (b.written) {
     std::error_code ec;
     if (std::filesystem::file_size(b.path, ec) > b.written_end && !ec) {
       std::filesystem::resize_file(b.path, b.written_end, ec);
-      if (ec) throw PlatformError("cannot shorten " + b.path.string());
+      if (ec) throw PlatformError("cannot shorten " + b.name + ": " + ec.message());
     }
   }
 }
@@ -166,8 +222,19 @@ void UnitTable::close(std::int32_t unit) {
 }
 
 void UnitTable::close_all() {
-  for (std::int32_t unit = 1; unit <= 200; ++unit) close(unit);
-  while (!units_.empty()) close(units_.begin()->first);
+  // Every unit is closed, also after one that fails: the first failure is
+  // raised once all are closed.
+  std::exception_ptr first_failure;
+  const auto close_one = [&](std::int32_t unit) {
+    try {
+      close(unit);
+    } catch (const PlatformError&) {
+      if (!first_failure) first_failure = std::current_exception();
+    }
+  };
+  for (std::int32_t unit = 1; unit <= 200; ++unit) close_one(unit);
+  while (!units_.empty()) close_one(units_.begin()->first);
+  if (first_failure) std::rethrow_exception(first_failure);
 }
 
 std::int32_t UnitTable::rewind(std::int32_t unit) {
@@ -177,8 +244,10 @@ std::int32_t UnitTable::rewind(std::int32_t unit) {
     u->text.position = 0;
   } else {
     BinaryUnit& b = u->binary;
-    if (std::fseek(b.file, 0, SEEK_SET) != 0) throw PlatformError("cannot rewind " + b.path.string());
+    flush_writes(unit, b);
+    if (std::fseek(b.file, 0, SEEK_SET) != 0) fail_binary(unit, "cannot rewind", errno);
     b.position = 0;
+    b.last_was_write = false;
   }
   return io_status::ok;
 }
@@ -237,13 +306,28 @@ void UnitTable::write_records(std::int32_t unit, std::string_view text) {
   }
 }
 
+void UnitTable::fail_binary(std::int32_t unit, std::string_view what, int e) {
+  auto it = units_.find(unit);
+  PlatformError failure = write_failure(what, it->second->binary.name, e);
+  // Nothing more goes to a file that failed: it keeps what reached it, and
+  // the failure is reported once, here.
+  std::fclose(it->second->binary.file);
+  it->second->binary.file = nullptr;
+  units_.erase(it);
+  throw failure;
+}
+
+void UnitTable::flush_writes(std::int32_t unit, BinaryUnit& b) {
+  if (b.last_was_write && std::fflush(b.file) != 0) fail_binary(unit, "cannot write", errno);
+}
+
 BinaryUnit& UnitTable::binary_for_write(std::int32_t unit) {
   Unit* u = find(unit);
   if (!u || u->form != UnitForm::binary)
     throw PlatformError("write to unit " + std::to_string(unit) + ", which is not a connected binary unit");
   BinaryUnit& b = u->binary;
   if (!b.last_was_write) {
-    std::fseek(b.file, static_cast<long>(b.position), SEEK_SET);
+    if (std::fseek(b.file, static_cast<long>(b.position), SEEK_SET) != 0) fail_binary(unit, "cannot write", errno);
     b.last_was_write = true;
   }
   return b;
@@ -251,8 +335,7 @@ BinaryUnit& UnitTable::binary_for_write(std::int32_t unit) {
 
 void UnitTable::write_bytes(std::int32_t unit, const void* bytes, std::size_t count) {
   BinaryUnit& b = binary_for_write(unit);
-  if (count > 0 && std::fwrite(bytes, 1, count, b.file) != count)
-    throw PlatformError("cannot write " + b.path.string());
+  if (count > 0 && std::fwrite(bytes, 1, count, b.file) != count) fail_binary(unit, "cannot write", errno);
   b.position += count;
   b.written = true;
   if (b.position > b.written_end) b.written_end = b.position;
@@ -261,12 +344,12 @@ void UnitTable::write_bytes(std::int32_t unit, const void* bytes, std::size_t co
 void UnitTable::rewrite_f32(std::int32_t unit, std::uint64_t byte_offset, float value) {
   BinaryUnit& b = binary_for_write(unit);
   const std::uint64_t resume = b.position;
-  if (std::fseek(b.file, static_cast<long>(byte_offset), SEEK_SET) != 0)
-    throw PlatformError("cannot rewrite " + b.path.string());
+  flush_writes(unit, b);
+  if (std::fseek(b.file, static_cast<long>(byte_offset), SEEK_SET) != 0) fail_binary(unit, "cannot rewrite", errno);
   b.position = byte_offset;
   write_f32(unit, value);
-  if (std::fseek(b.file, static_cast<long>(resume), SEEK_SET) != 0)
-    throw PlatformError("cannot rewrite " + b.path.string());
+  flush_writes(unit, b);
+  if (std::fseek(b.file, static_cast<long>(resume), SEEK_SET) != 0) fail_binary(unit, "cannot rewrite", errno);
   b.position = resume;
 }
 
@@ -301,8 +384,8 @@ std::int32_t UnitTable::read_bytes(std::int32_t unit, void* bytes, std::size_t c
   if (u->form != UnitForm::binary) return io_status::wrong_form;
   BinaryUnit& b = u->binary;
   if (b.last_was_write) {
-    std::fflush(b.file);
-    std::fseek(b.file, static_cast<long>(b.position), SEEK_SET);
+    flush_writes(unit, b);
+    if (std::fseek(b.file, static_cast<long>(b.position), SEEK_SET) != 0) return io_status::read_failed;
     b.last_was_write = false;
   }
   const std::size_t got = std::fread(bytes, 1, count, b.file);

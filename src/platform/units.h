@@ -11,9 +11,17 @@
 // file) is opened "replace": cut to empty at once, so that no byte of an
 // earlier run survives whenever and however the run ends.
 //
+// A unit is a regular file; a binary unit may also be a character device (a
+// result file linked to /dev/null is discarded). An opening that fails for
+// another cause than a missing file keeps the reason that the system gives.
+//
 // Every status returned here is 0 (success), -1 (end of file) or an error
 // number between 2 and 99. Writing to a unit that is not connected, or a failed
-// write, raises PlatformError: such a failure ends the run.
+// write, flush or close, raises PlatformError, "cannot write <name>: <reason>"
+// with the file as opened and the system's reason ("No space left on
+// device"): such a failure ends the run. A binary unit whose write fails is
+// closed at once, keeping what reached the file, so that nothing more is
+// written to it and its failure is reported once.
 #pragma once
 
 #include <cstdint>
@@ -76,6 +84,7 @@ struct TextUnit {
 // A binary unit: a byte stream with its current position.
 struct BinaryUnit {
   std::filesystem::path path;
+  std::string name;  // as opened, for messages
   std::FILE* file = nullptr;
   std::uint64_t position = 0;
   std::uint64_t written_end = 0;  // end of the bytes this run wrote
@@ -104,7 +113,8 @@ class UnitTable {
   std::int32_t open(std::int32_t unit, const std::string& name, OpenMode mode, UnitForm form);
   // Closes a unit; closing an unconnected unit does nothing.
   void close(std::int32_t unit);
-  // Closes units 1, 2, ..., 200 in this order, then any other unit.
+  // Closes units 1, 2, ..., 200 in this order, then any other unit; every
+  // unit also after one whose close fails, the first failure raised then.
   void close_all();
 
   bool is_open(std::int32_t unit) const;
@@ -115,6 +125,9 @@ class UnitTable {
   struct OpenAttempt {
     std::string name;
     std::int32_t status = io_status::ok;
+    // Why an opening with status cannot_open failed, as the system gives
+    // it ("Permission denied", "Is a directory"); empty otherwise.
+    std::string reason;
   };
   const OpenAttempt* last_open(std::int32_t unit) const;
   bool is_text(std::int32_t unit) const;
@@ -160,7 +173,13 @@ class UnitTable {
   Unit* find(std::int32_t unit);
   const Unit* find(std::int32_t unit) const;
   BinaryUnit& binary_for_write(std::int32_t unit);
-  std::int32_t open_unit(std::int32_t unit, const std::string& name, OpenMode mode, UnitForm form);
+  // Writes out what waits in the buffer of a unit that was last written.
+  void flush_writes(std::int32_t unit, BinaryUnit& b);
+  // After a failed write or positioning of a binary unit (error number e):
+  // closes the unit without writing more and raises "<what> <name>: <reason>".
+  [[noreturn]] void fail_binary(std::int32_t unit, std::string_view what, int e);
+  std::int32_t open_unit(std::int32_t unit, const std::string& name, OpenMode mode, UnitForm form,
+                         std::string& reason);
   void close_unit(Unit& u);
 
   std::map<std::int32_t, std::unique_ptr<Unit>> units_;

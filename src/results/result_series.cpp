@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
 #include <span>
 
 namespace tb {
@@ -50,19 +51,27 @@ void count_series_record(ResultSeriesFile& files, std::int32_t unit) {
 }
 
 void settle_series_counts(UnitTable& units, ResultSeriesFile& files) {
+  // A file that cannot be written keeps no other file from being settled;
+  // the first failure is raised once all are.
+  std::exception_ptr first_failure;
   for (ResultFileCounts& c : files.counts) {
     if (c.blocks == 0 || !units.is_binary(c.unit)) continue;
-    std::int32_t planned = 0;
-    if (!header_count(c.planned_records, planned) || c.records < planned) {
-      c.planned_records = static_cast<float>(c.records);
-      units.rewrite_f32(c.unit, c.record_count_at, c.planned_records);
-    }
-    std::int32_t stages = 0;
-    if (!header_count(c.stage_count, stages) || c.blocks < stages) {
-      c.stage_count = static_cast<float>(c.blocks);
-      units.rewrite_f32(c.unit, c.run_header_at, c.stage_count);
+    try {
+      std::int32_t planned = 0;
+      if (!header_count(c.planned_records, planned) || c.records < planned) {
+        c.planned_records = static_cast<float>(c.records);
+        units.rewrite_f32(c.unit, c.record_count_at, c.planned_records);
+      }
+      std::int32_t stages = 0;
+      if (!header_count(c.stage_count, stages) || c.blocks < stages) {
+        c.stage_count = static_cast<float>(c.blocks);
+        units.rewrite_f32(c.unit, c.run_header_at, c.stage_count);
+      }
+    } catch (const PlatformError&) {
+      if (!first_failure) first_failure = std::current_exception();
     }
   }
+  if (first_failure) std::rethrow_exception(first_failure);
 }
 
 std::int32_t read_run_header(UnitTable& units, std::int32_t unit, RunHeader& header) {

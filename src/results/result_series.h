@@ -24,7 +24,9 @@ void count_series_record(ResultSeriesFile& files, std::int32_t unit);
 // still open, the record count of the last block becomes the number of
 // records it holds, and the run header the number of blocks it holds (a file
 // without a block keeps its run header). The files then read to their end
-// by their own counts; nothing follows the last record.
+// by their own counts; nothing follows the last record. A file whose rewrite
+// fails is closed (UnitTable) and the others are settled all the same; the
+// first failure is raised then.
 void settle_series_counts(UnitTable& units, ResultSeriesFile& files);
 
 // Statuses as the unit table returns them; the header is unchanged unless the

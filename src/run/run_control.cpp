@@ -201,9 +201,7 @@ std::array<std::int32_t, 4> compute_elapsed_time(const ClockReading& start, cons
   return {h, m, s, ms};
 }
 
-void close_all_units(RunContext& ctx) {
-  for (std::int32_t unit = 1; unit <= 200; ++unit) ctx.units.close(unit);
-}
+void close_all_units(RunContext& ctx) { ctx.units.close_all(); }
 
 void run_simulation(RunContext& ctx) {
   RunControl& rc = ctx.control;
@@ -277,11 +275,13 @@ void run_simulation(RunContext& ctx) {
   recover_bridge_responses(ctx);
 
   rc.run_end_clock = ctx.clock();
+  // The end lines tell a run whose every file is written and closed: a file
+  // that cannot be written out stops the run before them.
+  close_all_units(ctx);
   print_clock_line(ctx, " Program Terminated at  ", rc.run_end_clock);
   ctx.console.line("");
   const std::array<std::int32_t, 4> t = compute_elapsed_time(rc.run_start_clock, rc.run_end_clock);
   ctx.console.formatted("(1X,' The Total Running Time is  ',I2,'h',I2,'m',I2,'s',I4,'ms')", {t[0], t[1], t[2], t[3]});
-  close_all_units(ctx);
   ctx.console.flush();
 }
 
@@ -289,31 +289,41 @@ int run_program(RunContext& ctx) {
   // From here to the end of the process a stop signal ends the run cleanly.
   StopSignalWatch signals;
   int status = 0;
+  // A file that cannot be written is reported once: a full disk fails every
+  // file, and the first names it.
+  bool file_failure_reported = false;
+  const auto report_file_failure = [&](const PlatformError& e) {
+    if (!file_failure_reported) ctx.console.notice(std::string(" ") + e.what());
+    file_failure_reported = true;
+    status = exit_error;
+  };
   try {
     run_simulation(ctx);
   } catch (const RunStop& stop) {
     status = stop.exit_status;
   } catch (const PlatformError& e) {
-    ctx.console.line(std::string(" ") + e.what());
-    status = exit_error;
+    report_file_failure(e);
   } catch (const std::bad_alloc& e) {
     // An allocation that no table of the input sized: what failed, and the
     // limit that applies.
     const auto* table = dynamic_cast<const TableAllocationFailure*>(&e);
-    ctx.console.line(" Not enough memory for the model of this run: " +
-                     (table ? "a table of " + memory_size_text(table->bytes()) + " could not be allocated"
-                            : std::string("an allocation failed")) +
-                     ", within " + memory_limit_text() + ".");
+    ctx.console.notice(" Not enough memory for the model of this run: " +
+                       (table ? "a table of " + memory_size_text(table->bytes()) + " could not be allocated"
+                              : std::string("an allocation failed")) +
+                       ", within " + memory_limit_text() + ".");
     status = exit_error;
   }
+  // Whatever ended the run, each result file it opened reads to its end by
+  // its own counts, and every file is closed.
   try {
-    // Whatever ended the run, each result file it opened reads to its end
-    // by its own counts.
     if (status != 0) settle_series_counts(ctx.units, ctx.result_files);
+  } catch (const PlatformError& e) {
+    report_file_failure(e);
+  }
+  try {
     ctx.units.close_all();
   } catch (const PlatformError& e) {
-    ctx.console.line(std::string(" ") + e.what());
-    status = exit_error;
+    report_file_failure(e);
   }
   ctx.console.flush();
   return status;

@@ -41,13 +41,14 @@ void open_post_processing_files(RunContext& ctx);
 // Hours, minutes, seconds and milliseconds from start to end, with borrows;
 // the dates are not used, so a run across midnight counts correctly.
 std::array<std::int32_t, 4> compute_elapsed_time(const ClockReading& start, const ClockReading& end);
-// Closes units 1 to 200.
+// Closes every unit (UnitTable::close_all).
 void close_all_units(RunContext& ctx);
 
 // The program: runs run_simulation under a watch for the stop signals
 // (platform/signals.h) and turns every way it ends into the process exit
-// status (0 normal end and post-processing, 1 after an error, 128 + the
-// signal number after a stop signal).
+// status (0 normal end and post-processing, 1 after an error, among them a
+// file that cannot be written, 128 + the signal number after a stop signal,
+// 129 as after SIGHUP when the console could not be written).
 int run_program(RunContext& ctx);
 
 }  // namespace tb

@@ -806,18 +806,22 @@ TEST(ExampleCase, AVerticalForceWrittenZUpActsAsTheSameForceWrittenYUp) {
 }
 
 // The program run as a child process in a directory, its console read
-// through a pipe. Standard input is /dev/null, or a pipe that stays open and
-// silent, so that a pause waits. A hang guard kills the child when its
-// output stops for two minutes.
+// through a pipe, its standard error on the same pipe or in a file.
+// Standard input is /dev/null, or a pipe that stays open and silent, so that
+// a pause waits. A hang guard kills the child when its output stops for two
+// minutes.
 class ChildRun {
  public:
-  ChildRun(const fs::path& dir, bool silent_input) {
+  ChildRun(const fs::path& dir, bool silent_input, const fs::path& error_file = {}) {
     int out[2], in[2] = {-1, -1};
     if (pipe(out) != 0 || (silent_input && pipe(in) != 0)) throw std::runtime_error("pipe");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+    if (error_file.empty())
+      posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+    else
+      posix_spawn_file_actions_addopen(&actions, 2, error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     if (silent_input) {
       posix_spawn_file_actions_adddup2(&actions, in[0], 0);
@@ -840,7 +844,7 @@ class ChildRun {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
-    close(out_);
+    if (out_ >= 0) close(out_);
     if (in_ >= 0) close(in_);
   }
 
@@ -851,6 +855,11 @@ class ChildRun {
     return true;
   }
   void send(int signal) { kill(pid_, signal); }
+  // The console's reader goes away, as `| head` does once it has its lines.
+  void close_console() {
+    close(out_);
+    out_ = -1;
+  }
   // Reads the console to its end and returns the child's wait status.
   int finish() {
     while (read_some()) {
@@ -864,6 +873,7 @@ class ChildRun {
 
  private:
   bool read_some() {
+    if (out_ < 0) return false;
     pollfd p{out_, POLLIN, 0};
     if (poll(&p, 1, 120000) <= 0) {
       ADD_FAILURE() << "the run made no progress for two minutes";
@@ -884,16 +894,21 @@ class ChildRun {
 TEST(ExampleCase, AStopSignalEndsTheRunAtTheEndOfATimeStepWithItsResultFilesWhole) {
   // The whole example, its first stage lengthened by a run-out of 2 km,
   // beside an earlier run's files of 2 MB each. Once the run has passed
-  // 0.02 s (ten output instants) a stop signal arrives: the run finishes its
-  // time step, says where it stopped, rewrites the counts of its nine files,
-  // recovers the bulk files from the modal coordinates written so far and
-  // exits with 128 + the signal number. No byte of the earlier run is left.
+  // 0.02 s (ten output instants) a stop signal arrives, or the console's
+  // reader goes away (`| head`): the run finishes its time step, says where
+  // it stopped (on standard error when its console is gone), rewrites the
+  // counts of its nine files, recovers the bulk files from the modal
+  // coordinates written so far and exits with 128 + the signal number, that
+  // of SIGHUP for the console. No byte of the earlier run is left.
   const struct {
     std::int32_t method;
-    int signal;
+    int signal;  // 0: the console's pipe is closed
     const char* name;
-  } cases[] = {{method::newmark, SIGINT, "SIGINT"}, {method::runge_kutta, SIGTERM, "SIGTERM"},
-               {method::newmark, SIGHUP, "SIGHUP"}};
+    int status;
+  } cases[] = {{method::newmark, SIGINT, "SIGINT", 130},
+               {method::runge_kutta, SIGTERM, "SIGTERM", 143},
+               {method::newmark, SIGHUP, "SIGHUP", 129},
+               {method::newmark, 0, "a console write failure \\(Broken pipe\\)", 129}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ExampleRun r(c.method);
@@ -902,25 +917,34 @@ TEST(ExampleCase, AStopSignalEndsTheRunAtTheEndOfATimeStepWithItsResultFilesWhol
     edit_input(r, "VehicleOrganization.dat", "  0.0 0.0  0.0 0.0  0.0 0.0  0.0 0.0",
                "  0.0 0.0  2000.0 0.0  0.0 0.0  0.0 0.0");
     for (const std::string& name : all_result_files()) test::write_file(r.input / name, std::string(2 << 20, '\x7f'));
-    ChildRun child(r.t.dir.path(), false);
+    const fs::path errors = r.t.dir / "errors.txt";
+    ChildRun child(r.t.dir.path(), false, c.signal == 0 ? errors : fs::path());
     ASSERT_TRUE(child.wait_for(" Run Time=  0.020000/")) << child.output;
-    child.send(c.signal);
+    if (c.signal == 0)
+      child.close_console();
+    else
+      child.send(c.signal);
     const int status = child.finish();
     ASSERT_TRUE(WIFEXITED(status)) << child.output;
-    EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal);
-    const std::regex stop_line(std::string("\n Stopped by ") + c.name +
+    EXPECT_EQ(WEXITSTATUS(status), c.status);
+    const std::string stops = c.signal == 0 ? test::read_file(errors) : child.output;
+    const std::regex stop_line(std::string("(^|\n) Stopped by ") + c.name +
                                R"(: speed stage 1, simulated time ([0-9.]+) s of ([0-9.]+) s; the result files hold )"
                                R"(the records written up to there\.\n)");
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(child.output, m, stop_line)) << child.output.substr(child.output.size() - 2000);
-    const double reached = std::stod(m[1]);
+    ASSERT_TRUE(std::regex_search(stops, m, stop_line)) << stops.substr(stops.size() - std::min<std::size_t>(stops.size(), 2000));
+    const double reached = std::stod(m[2]);
     EXPECT_GE(reached, 0.02);
-    EXPECT_LT(reached, std::stod(m[2]));
+    EXPECT_LT(reached, std::stod(m[3]));
     EXPECT_EQ(child.output.find("Terminated"), std::string::npos);
-    // The last progress line is that of the step the run finished.
-    EXPECT_NE(child.output.find(" Run Time=" + format_fixed(std::stof(m[1]), 10, 6) + "/"), std::string::npos);
-    EXPECT_EQ(child.output.find(" Run Time=" + format_fixed(std::stof(m[1]) + 2.0E-4f, 10, 6) + "/"),
-              std::string::npos);
+    if (c.signal != 0) {
+      // The last progress line is that of the step the run finished.
+      EXPECT_NE(child.output.find(" Run Time=" + format_fixed(std::stof(m[2]), 10, 6) + "/"), std::string::npos);
+      EXPECT_EQ(child.output.find(" Run Time=" + format_fixed(std::stof(m[2]) + 2.0E-4f, 10, 6) + "/"),
+                std::string::npos);
+    } else {
+      EXPECT_EQ(stops, m.str(0)) << "the stop line alone on standard error";
+    }
     const std::vector<float> records = expect_files_read_to_their_end(r);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0], std::floor(static_cast<float>(reached / 2.0E-3 + 1.0E-6)));

@@ -100,6 +100,12 @@ TEST(StopsForBadInput, EachPrintsItsFirstLineThenTheFileTheRecordAndTheValue) {
          check_read_status(x, x.units.open(unit, "missing.dat", OpenMode::old, UnitForm::text), label, unit, "header");
        },
        data, "missing.dat (header): file not found"},
+      {"a file that cannot be opened, with the system's reason",
+       [&](RunContext& x) {
+         check_read_status(x, x.units.open(unit, "case.dat/inner.dat", OpenMode::old, UnitForm::text), label, unit,
+                           "header");
+       },
+       data, "case.dat/inner.dat (header): cannot be opened: Not a directory"},
       {"a file without its marker line",
        [&](RunContext& x) {
          std::string line;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,7 +12,9 @@
 #include "integration/time_integration.h"
 #include "integration_fixture.h"
 #include "platform/format.h"
+#include "platform/signals.h"
 #include "platform/texts.h"
+#include "results/result_series.h"
 
 namespace tb {
 namespace {
@@ -184,6 +187,67 @@ TEST(StageLoop, AWheelPairOutsideTheContactTableWarnsAtTheStagesFirstSuchStepAnd
                               "wheels laterally on the rails.\n";
     EXPECT_EQ(count(part, tally), 1u) << k.stage;
     EXPECT_GT(part.find(tally), part.rfind("Run Time=")) << k.stage;
+  }
+}
+
+// A scheme whose step `step` of stage `stage` brings a stop: a stop signal,
+// or a console that can no longer be written.
+struct StoppingScheme final : StageScheme {
+  RunContext& c;
+  std::ostream& console_stream;
+  std::int32_t stop_stage, stop_step;
+  int signal;  // 0: the console fails
+  StoppingScheme(RunContext& ctx, std::ostream& out, std::int32_t stage, std::int32_t step, int sig)
+      : c(ctx), console_stream(out), stop_stage(stage), stop_step(step), signal(sig) {}
+  void begin_stage(std::int32_t) override {}
+  void step(std::int32_t stage, float step) override {
+    c.solver.bridge_modal_state(1, 1) = step;
+    if (stage != stop_stage || static_cast<std::int32_t>(step) != stop_step) return;
+    if (signal != 0)
+      std::raise(signal);
+    else
+      console_stream.setstate(std::ios::badbit);
+  }
+  void end_stage() override {}
+};
+
+// A stop ends the run at the end of the step it comes in: each file holds a
+// block for every stage begun, the last with the records written up to
+// there, and none when its stage stopped before its first output instant.
+TEST(StageLoop, AStopEndsTheRunAtTheEndOfItsStepWithABlockForEveryStageBegun) {
+  const struct {
+    const char* what;
+    std::int32_t stage, step;
+    int signal;
+    int status;
+    std::vector<std::size_t> records;  // per block of the modal-coordinate file
+  } cases[] = {
+      {"SIGTERM after two output instants", 1, 25, SIGTERM, 143, {2}},
+      {"a lost console before the first output instant", 1, 3, 0, 129, {0}},
+      {"SIGHUP before the second stage's first output instant", 2, 5, SIGHUP, 129, {16, 0}},
+  };
+  for (const auto& k : cases) {
+    test::IntegrationModel m{0.0f, 1.0f};
+    RunContext& c = *m.t;
+    c.solution.time_step = 0.0009765625f;
+    c.trains.train_speed(1, 1) = 64.0f;
+    m.two_stages();
+    allocate_solver_state(c, false);
+    StoppingScheme scheme(c, m.t.out, k.stage, k.step, k.signal);
+    {
+      StopSignalWatch watch;
+      EXPECT_EQ(test::expect_stop([&] { run_stage_loop(c, scheme); }), k.status) << k.what;
+    }
+    settle_series_counts(c.units, c.result_files);
+    c.units.close_all();
+    const test::SeriesFile f = test::decode_series(m.t.dir / "Res_Modal_Coordinate_Results_Bridge.bin");
+    EXPECT_FALSE(f.truncated) << k.what;
+    EXPECT_EQ(f.stage_count, static_cast<float>(k.records.size())) << k.what;
+    ASSERT_EQ(f.blocks.size(), k.records.size()) << k.what;
+    for (std::size_t b = 0; b < k.records.size(); ++b) {
+      EXPECT_EQ(f.blocks[b].record_count, static_cast<float>(k.records[b])) << k.what;
+      EXPECT_EQ(f.blocks[b].records.size(), k.records[b]) << k.what;
+    }
   }
 }
 

@@ -183,7 +183,9 @@ TEST(WheelsetBrakeForce, EachStageBrakesAtItsOwnBrakeTime) {
     EXPECT_EQ(force < 0.0f, c.brakes) << "stage " << c.stage << " at " << c.time << " s";
     EXPECT_EQ(b.t->trains.brake_state(1, c.stage), 100);
     if (c.stage == 1 && c.brakes) first = force;
-    if (c.stage == 2 && c.brakes) EXPECT_NEAR(force, first, 1.0E-5f * std::fabs(first));
+    if (c.stage == 2 && c.brakes) {
+      EXPECT_NEAR(force, first, 1.0E-5f * std::fabs(first));
+    }
   }
   // Stage 2 at rest is released only after its own brake time.
   BrakedTrain rest(300.0f, 0.0f, 1.0f, 2);

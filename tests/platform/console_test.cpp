@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <sstream>
 #include <string>
 
+#include "platform/signals.h"
 #include "test_support.h"
 
 namespace tb {
@@ -95,6 +98,46 @@ TEST(Console, AWriteOutReachesTheFileBehindStandardOutput) {
   ::close(saved);
   EXPECT_EQ(seen_after_line, " Program Began\n");
   EXPECT_EQ(seen_after_flush, " Program Began\n waits in the console\n");
+}
+
+// A stream whose every write fails as a pipe without a reader does.
+struct BrokenPipe : std::streambuf {
+  int writes = 0;
+  std::streamsize xsputn(const char*, std::streamsize) override {
+    ++writes;
+    errno = EPIPE;
+    return 0;
+  }
+  int_type overflow(int_type) override {
+    ++writes;
+    errno = EPIPE;
+    return traits_type::eof();
+  }
+};
+
+TEST(Console, AConsoleThatCannotBeWrittenIsLostAndStopsTheRunAsAHangupDoes) {
+  BrokenPipe pipe;
+  std::ostream out(&pipe);
+  std::istringstream in("reply\n");
+  std::ostringstream err;
+  Console console(out, in, &err);
+  StopSignalWatch watch;
+  console.line(" Program Began");  // the first line goes out at once, and fails
+  EXPECT_TRUE(console.lost());
+  EXPECT_EQ(console.lost_reason(), "Broken pipe");
+  EXPECT_EQ(stop_signal_received(), SIGPIPE);
+  // What follows is dropped, and a pause does not wait for a reply.
+  console.line(" dropped");
+  console.pause();
+  console.flush();
+  EXPECT_EQ(pipe.writes, 1);
+  std::string reply;
+  std::getline(in, reply);
+  EXPECT_EQ(reply, "reply");
+  // The stop's line goes to standard error; the status is that of SIGHUP.
+  EXPECT_EQ(test::expect_stop([&] { stop_for_signal(console, stop_signal_received(), "where the run stood."); }),
+            128 + SIGHUP);
+  EXPECT_EQ(err.str(), " Stopped by a console write failure (Broken pipe): where the run stood.\n");
 }
 
 }  // namespace

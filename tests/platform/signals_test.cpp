@@ -12,23 +12,31 @@ namespace {
 TEST(StopSignals, TheFirstSignalIsNotedAndTheHandlersAreRestoredAfterTheWatch) {
   // SIGHUP ignored, as nohup starts a program: it stays ignored.
   const auto previous_hup = std::signal(SIGHUP, SIG_IGN);
+  struct sigaction now {}, pipe_before {};
+  sigaction(SIGPIPE, nullptr, &pipe_before);
   {
     StopSignalWatch watch;
     EXPECT_EQ(stop_signal_received(), 0);
+    // A pipe without a reader fails the write instead of ending the process.
+    sigaction(SIGPIPE, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
+    std::raise(SIGPIPE);
     std::raise(SIGHUP);
     EXPECT_EQ(stop_signal_received(), 0);
     std::raise(SIGTERM);
     EXPECT_EQ(stop_signal_received(), SIGTERM);
   }
-  // A new watch starts with nothing noted; after it the dispositions are
-  // those before it.
+  // Nothing is noted outside a watch, and a new watch starts with nothing
+  // noted; after it the dispositions are those before it.
+  EXPECT_EQ(stop_signal_received(), 0);
   {
     StopSignalWatch watch;
     EXPECT_EQ(stop_signal_received(), 0);
   }
-  struct sigaction now {};
   sigaction(SIGTERM, nullptr, &now);
   EXPECT_EQ(now.sa_handler, SIG_DFL);
+  sigaction(SIGPIPE, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, pipe_before.sa_handler);
   sigaction(SIGHUP, nullptr, &now);
   EXPECT_EQ(now.sa_handler, SIG_IGN);
   std::signal(SIGHUP, previous_hup);

@@ -3,7 +3,10 @@
 #include "platform/list_read.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <functional>
 #include <vector>
 
 #include "test_support.h"
@@ -165,6 +168,100 @@ TEST_F(UnitsTest, CloseAllClosesEveryUnitAndFlushesText) {
   EXPECT_FALSE(units.is_open(1));
   EXPECT_FALSE(units.is_open(200));
   EXPECT_EQ(test::read_file(dir / "b.dat"), "kept\n");
+}
+
+// An opening that fails names the reason that the system gives; only a file
+// that is not there is "not found".
+TEST_F(UnitsTest, AnOpeningThatFailsKeepsTheSystemsReason) {
+  test::write_file(dir / "plain.dat", "1\n");
+  std::filesystem::create_directory(dir / "folder");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir / "locked");
+  std::filesystem::permissions(dir / "locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  const struct {
+    const char* name;
+    OpenMode mode;
+    UnitForm form;
+    std::int32_t status;
+    const char* reason;
+    bool needs_permissions;  // the file modes hold only for a user who is not root
+  } cases[] = {
+      {"missing.dat", OpenMode::old, UnitForm::text, io_status::file_not_found, "", false},
+      {"folder", OpenMode::replace, UnitForm::binary, io_status::cannot_open, "Is a directory", false},
+      {"folder", OpenMode::old, UnitForm::text, io_status::cannot_open, "Is a directory", false},
+      {"plain.dat/r.bin", OpenMode::replace, UnitForm::binary, io_status::cannot_open, "Not a directory", false},
+      {"no/r.bin", OpenMode::replace, UnitForm::binary, io_status::cannot_open, "No such file or directory", false},
+      {"fifo", OpenMode::old, UnitForm::text, io_status::cannot_open, "not a regular file", false},
+      {"locked/r.bin", OpenMode::replace, UnitForm::binary, io_status::cannot_open, "Permission denied", true},
+  };
+  for (const auto& c : cases) {
+    if (c.needs_permissions && ::geteuid() == 0) continue;
+    EXPECT_EQ(units.open(20, c.name, c.mode, c.form), c.status) << c.name;
+    EXPECT_FALSE(units.is_open(20)) << c.name;
+    const UnitTable::OpenAttempt* opened = units.last_open(20);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->name, c.name);
+    EXPECT_EQ(opened->reason, c.reason) << c.name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "no"));
+
+  // A file that this run may not write is read when it is opened "old" (the
+  // modal coordinates of an earlier run).
+  units.open(36, "r.bin", OpenMode::replace, UnitForm::binary);
+  units.write_i32(36, 7);
+  units.close(36);
+  std::filesystem::permissions(dir / "r.bin", std::filesystem::perms::owner_read);
+  ASSERT_EQ(units.open(36, "r.bin", OpenMode::old, UnitForm::binary), 0);
+  std::int32_t value = 0;
+  EXPECT_EQ(units.read_i32(36, value), 0);
+  EXPECT_EQ(value, 7);
+  units.close(36);
+}
+
+// A write that the file system refuses raises the failure with the file as
+// opened and the reason, once: the unit is closed with it, and closing every
+// unit closes the others all the same before it raises the first failure.
+TEST_F(UnitsTest, AWriteThatFailsNamesTheFileAndTheReasonAndClosesTheUnit) {
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full on this system";
+  std::filesystem::create_symlink("/dev/full", dir / "full.bin");
+  const std::string no_space = "cannot write full.bin: No space left on device";
+  const auto failure = [](const std::function<void()>& write) {
+    try {
+      write();
+    } catch (const PlatformError& e) {
+      return std::string(e.what());
+    }
+    return std::string("no failure");
+  };
+  // The write that overflows the buffer, as a long run meets a full disk.
+  ASSERT_EQ(units.open(12, "full.bin", OpenMode::replace, UnitForm::binary), 0);
+  const std::vector<float> record(1 << 19, 1.0f);
+  EXPECT_EQ(failure([&] {
+              for (int k = 0; k < 4; ++k) units.write_f32s(12, record);
+            }),
+            no_space);
+  EXPECT_FALSE(units.is_open(12));
+  // What waits in the buffer when the unit is closed, or when it is read back.
+  for (const bool read_back : {false, true}) {
+    ASSERT_EQ(units.open(12, "full.bin", OpenMode::replace, UnitForm::binary), 0);
+    units.write_f32(12, 1.0f);
+    std::int32_t value = 0;
+    EXPECT_EQ(failure([&] { read_back ? (void)units.rewind(12) : units.close(12); }), no_space) << read_back;
+    EXPECT_FALSE(units.is_open(12));
+    EXPECT_EQ(units.read_i32(12, value), io_status::not_connected);
+  }
+  // A text unit that cannot be written back, beside the full unit.
+  ASSERT_EQ(units.open(12, "full.bin", OpenMode::replace, UnitForm::binary), 0);
+  units.write_f32(12, 1.0f);
+  ASSERT_EQ(units.open(4, "t.dat", OpenMode::unknown, UnitForm::text), 0);
+  units.write_record(4, "x");
+  std::filesystem::remove(dir / "t.dat");
+  std::filesystem::create_directory(dir / "t.dat");
+  ASSERT_EQ(units.open(30, "kept.dat", OpenMode::unknown, UnitForm::text), 0);
+  units.write_record(30, "kept");
+  EXPECT_EQ(failure([&] { units.close_all(); }), "cannot write t.dat: Is a directory");
+  EXPECT_FALSE(units.is_open(12));
+  EXPECT_EQ(test::read_file(dir / "kept.dat"), "kept\n");
 }
 
 }  // namespace

@@ -400,8 +400,9 @@ TEST(BridgeResponseRecovery, RequestsThatNoModalFileListsAreNamedOnceAtStartUpAn
     r.t->units.close_all();
     EXPECT_EQ(r.t.console().find("Warning"), std::string::npos);
     // A file without the "Stress" line reads no internal-force mode.
-    if (c.b == no_stress_b)
+    if (c.b == no_stress_b) {
       EXPECT_EQ(r.t.console().find(progress(1, text::internal_force_modes_from, 2)), std::string::npos);
+    }
     const test::SeriesFile f = r.bulk(c.file);
     ASSERT_FALSE(f.truncated);
     ASSERT_EQ(f.blocks.size(), 2u);

@@ -1,6 +1,7 @@
 #include "run/run_control.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -278,6 +279,45 @@ TEST(RunControl, ARunThatStartsRewritesItsInputFilesWhereItOpensItsResultFiles) 
     const std::string irr = r.irregularity();
     EXPECT_EQ(std::count(irr.begin(), irr.end(), '\n'), 7 + 128);
     EXPECT_EQ(irr.substr(irr.find('\n') + 1, 13), "            0");  // the source flag: stored
+  }
+}
+
+// A file of the run that cannot be opened or written stops it with the file
+// and the reason that the system gives, status 1 and without the end lines
+// of a finished run.
+TEST(RunControl, AFileThatCannotBeOpenedOrWrittenStopsWithTheSystemsReason) {
+  const bool full_device = ::access("/dev/full", W_OK) == 0;
+  const bool permissions = ::geteuid() != 0;  // root writes a read-only file
+  const struct {
+    const char* what;
+    bool possible;
+    std::function<void(const std::filesystem::path&)> make;
+    std::string last_line;
+  } cases[] = {
+      {"a result file on a full disk", full_device,
+       [](const std::filesystem::path& d) { std::filesystem::create_symlink("/dev/full", d / "Res_DisResults_Bridge.bin"); },
+       " cannot write case/Res_DisResults_Bridge.bin: No space left on device"},
+      {"a directory where a result file belongs", true,
+       [](const std::filesystem::path& d) { std::filesystem::create_directory(d / "Res_AccResults_Bridge.bin"); },
+       " case/Res_AccResults_Bridge.bin: cannot be opened: Is a directory"},
+      {"an input file that the run rewrites and may not write", permissions,
+       [](const std::filesystem::path& d) {
+         std::filesystem::permissions(d / "SolutionParameters.dat", std::filesystem::perms::owner_read);
+       },
+       " cannot write case/SolutionParameters.dat: Permission denied"},
+  };
+  for (const auto& c : cases) {
+    if (!c.possible) continue;
+    ProgramRun r;
+    test::write_file(r.t.dir / "QEL.PATH", "case\n");
+    test::write_file(r.t.dir / "case/SolutionParameters.dat", "1\n");
+    write_empty_model(r.t.dir / "case");
+    c.make(r.t.dir / "case");
+    EXPECT_EQ(r.run(), 1) << c.what;
+    std::string out = r.t.console();
+    EXPECT_EQ(out.find("Terminated"), std::string::npos) << c.what;
+    if (out.ends_with(test::pause_text())) out.resize(out.size() - test::pause_text().size());
+    EXPECT_TRUE(out.ends_with("\n" + c.last_line + "\n")) << c.what << "\n" << out;
   }
 }
 

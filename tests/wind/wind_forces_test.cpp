@@ -190,7 +190,9 @@ TEST(TurbulenceLookup, BilinearBetweenTheFourSamplesAroundThePoint) {
     EXPECT_NEAR(w, -0.5 * expected, 1e-5 * std::fabs(expected)) << cs.time << " " << cs.offset;
     EXPECT_GE(u, std::min({v00, v10, v01, v11}) - 1e-4) << cs.time << " " << cs.offset;
     EXPECT_LE(u, std::max({v00, v10, v01, v11}) + 1e-4) << cs.time << " " << cs.offset;
-    if (tau == 0.0 && xi == 0.0) EXPECT_EQ(u, value(c + 1, d + 1)) << cs.time << " " << cs.offset;
+    if (tau == 0.0 && xi == 0.0) {
+      EXPECT_EQ(u, value(c + 1, d + 1)) << cs.time << " " << cs.offset;
+    }
   }
   // Linear along each axis: equal steps in time at a fixed offset, and in
   // offset at a fixed time, change the value by equal amounts within a cell.

@@ -25,46 +25,6 @@ namespace tb {
 // more modes than bridge_mode_count with its own message.
 void read_bridge_modal_master(RunContext& ctx);
 
-// Names substructure i's modal file in a message: its name is its directory
-// line and its file line joined, taken from the working directory.
-std::string modal_file_record(std::int32_t i);
-
-// The lines that begin the displacement mode shapes of the modal file open
-// on `unit` (label names it), with `line` as the search buffer (the line
-// already in it counts) and `status` that of its last read: up to the first
-// line holding "(N,m)", the line after it, and (second_header_switch 1) up
-// to the next line holding "(N,m)", which may be that line itself. A file
-// that ends before them stops the run, saying which of the two lines is
-// missing. Returns the line after which the records begin.
-std::size_t pass_displacement_shape_headers(RunContext& ctx, std::string_view label, std::int32_t unit,
-                                            std::string& line, std::int32_t status);
-
-// Where a mode table of a modal file stands as its records are read: the
-// mode and the line of the last record read.
-struct ShapeTableEnd {
-  std::size_t last_line = 0;  // the header's line until a record is read
-  std::int32_t last_mode = 0;
-  void record(std::int32_t mode, std::size_t line) {
-    last_mode = mode;
-    last_line = line;
-  }
-  // "<table> end after mode 10 (line 700)", or "<table> after line 19 hold
-  // no record".
-  std::string holds(std::string_view table) const;
-};
-
-// The stop for a read of a record of a mode table of substructure i's modal
-// file (label, open on `unit`) that failed with `status` while more modes
-// are to come. A read that took some of the record's values (a record cut
-// short, a value that is no number) stops with the read's own message for
-// `record`. One that took none found the end of the table before the modes
-// that the master file gives the substructure: the line names what the
-// table holds (`holds`, its count and its lines) and the master file's mode
-// count and its line.
-[[noreturn]] void stop_at_mode_table_end(RunContext& ctx, std::string_view label, std::int32_t unit,
-                                         std::int32_t i, std::int32_t status, const std::string& record,
-                                         const std::string& holds);
-
 // Reads the master file, then every substructure's modal file on
 // unit_modal_file: the frequencies and the displacement mode shapes, stacked
 // substructure after substructure into the bridge's modes. Prints one

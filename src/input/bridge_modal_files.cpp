@@ -1,7 +1,10 @@
-// The substructures' modal result files and the preparation of the bridge's
-// modal data: axis convention, damping ratios, excluded modes.
+// The start-up read of the substructures' modal result files (the modal
+// file reader fills the bridge's frequencies and mode shapes) and the
+// preparation of the bridge's modal data: axis convention, damping ratios,
+// excluded modes.
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -9,25 +12,14 @@
 #include "input/bridge_modal.h"
 #include "input/input_paths.h"
 #include "input/modal_damping.h"
+#include "input/modal_file.h"
 #include "input/read_errors.h"
 #include "model/file_names.h"
-#include "platform/list_read.h"
 #include "platform/texts.h"
 
 namespace tb {
 
 namespace {
-
-constexpr std::size_t kModalLineWidth = 128;
-constexpr std::size_t kLabelWidth = 256;
-
-bool contains(const std::string& line, std::string_view marker) { return line.find(marker) != std::string::npos; }
-
-// "line 6", "lines 6 to 16".
-std::string line_span(std::size_t first, std::size_t last) {
-  return first == last ? "line " + std::to_string(first)
-                       : "lines " + std::to_string(first) + " to " + std::to_string(last);
-}
 
 // "a", "a and b", "a, b and c".
 std::string joined(const std::vector<std::string>& items) {
@@ -38,102 +30,6 @@ std::string joined(const std::vector<std::string>& items) {
   }
   return t;
 }
-
-// One substructure's modal file, open on its unit.
-struct ModalFile {
-  RunContext& ctx;
-  std::int32_t unit;
-  std::int32_t index;        // substructure i
-  std::int32_t mode_count;   // modes taken from the file
-  std::string label;         // names the file in error messages
-  std::string& line;         // the line buffer of the searches
-  std::int32_t status = io_status::ok;  // of the last line read by the searches
-
-  // Reads lines until the buffer holds the marker or a read fails; the line
-  // already in the buffer counts.
-  void search(std::string_view marker) {
-    while (!contains(line, marker) && status == io_status::ok)
-      status = read_text_record(ctx.units, unit, line, kModalLineWidth);
-  }
-
-  // The frequency table after the "(cycle/sec)" line: mode number q, a value
-  // that is not kept, the frequency in Hz. A record that would store a value
-  // outside this file's modes is a data error.
-  void read_frequencies() {
-    BridgeModalModel& b = ctx.bridge;
-    search("(cycle/sec)");
-    check_search_status(ctx, status, label, unit, "a line holding \"(cycle/sec)\" before the frequency table");
-    const std::size_t title_line = last_line();
-    std::size_t first_line = 0, table_end = 0;
-    std::int32_t q = 0;
-    for (std::int32_t r = 1; r <= mode_count; ++r) {
-      float second = 0.0f, frequency = 0.0f;
-      const std::string record = "frequency table, record " + std::to_string(r) + " of " + std::to_string(mode_count);
-      const std::int32_t st = read_list(ctx.units, unit, {q, second, frequency});
-      if (st != io_status::ok) {
-        // The table ends before the modes that the master file gives.
-        const std::string holds =
-            r == 1 ? "the frequency table after line " + std::to_string(title_line) + " holds no mode"
-                   : "the frequency table holds " + std::to_string(r - 1) + (r == 2 ? " mode" : " modes") +
-                         " (" + line_span(first_line, table_end) + ")";
-        stop_at_mode_table_end(ctx, label, unit, index, st, record, holds);
-      }
-      table_end = last_read_line(ctx.units, unit);
-      if (r == 1) first_line = table_end;
-      if (q < 1 || q > mode_count)
-        stop_with_bad_value(ctx, label, unit, record,
-                            "mode number " + std::to_string(q) + ", must be 1 to " + std::to_string(mode_count));
-      // The modal stiffness is (2 pi f)^2 and the modal damping 2 xi (2 pi f):
-      // a frequency below 0 would turn the damping's sign.
-      if (frequency < 0.0f)
-        stop_with_bad_value(ctx, label, unit, record,
-                            "frequency " + value_text(frequency) + " Hz of mode " + std::to_string(q) +
-                                ", must be 0 or more (0: a rigid-body mode)");
-      b.mode_frequency(b.modal_mode_offset + q) = frequency;
-    }
-  }
-
-  // The line of the last line read.
-  std::size_t last_line() const {
-    const TextUnit* text = ctx.units.text(unit);
-    return text ? std::min(text->position, text->records.size()) : 0;
-  }
-
-  // The displacement mode shapes, grouped by mode: a record of another mode
-  // completes the mode being read and is read again for the next one.
-  // Marks in `held` the node positions that get a shape.
-  void read_shapes(const std::unordered_map<std::int32_t, std::int32_t>& position, std::vector<char>& held,
-                   std::size_t header_line) {
-    BridgeModalModel& b = ctx.bridge;
-    std::int32_t node = 0, mode = 0;
-    float v[6] = {};
-    std::int32_t j = 1;
-    ShapeTableEnd end{header_line};
-    while (j <= mode_count) {
-      const std::int32_t st = read_list(ctx.units, unit, {node, mode, ReadTarget::reals(v, 6)});
-      if (st == io_status::ok) end.record(mode, last_read_line(ctx.units, unit));
-      if (st == io_status::ok && mode == j) {
-        const auto p = position.find(node);
-        if (p != position.end()) {
-          for (int c = 1; c <= 6; ++c) b.mode_shapes(b.modal_mode_offset + j, p->second, c) = v[c - 1];
-          held[static_cast<std::size_t>(p->second)] = 1;
-        }
-        continue;
-      }
-      // A record that begins as one of the table but holds a value that is
-      // not a number is a data error, not the end of the table.
-      if (st == io_status::bad_value && failed_in_data_record(ctx.units, unit, 2))
-        check_read_status(ctx, st, label, unit, "displacement mode shapes");
-      ctx.console.formatted("(1X,A12,I5,A16,I5,A18)",
-                            {text::preprocessing_no, j, text::displacement_modes_from, index, text::files_read_ok});
-      ++j;
-      ctx.units.backspace(unit);
-      if (st != io_status::ok && j <= mode_count)
-        stop_at_mode_table_end(ctx, label, unit, index, st, "displacement mode shapes, mode " + std::to_string(j),
-                               end.holds("the displacement mode shapes"));
-    }
-  }
-};
 
 // The nodes whose mode shapes the run uses, against the nodes that the modal
 // files (`files`, as opened, those that gave modes) hold a mode-shape record
@@ -238,79 +134,10 @@ void check_damping_ratios(RunContext& ctx) {
 
 }  // namespace
 
-std::size_t pass_displacement_shape_headers(RunContext& ctx, std::string_view label, std::int32_t unit,
-                                            std::string& line, std::int32_t status) {
-  const TextUnit* text = ctx.units.text(unit);
-  const auto at = [&] { return text ? std::min(text->position, text->records.size()) : 0; };
-  const auto search = [&] {
-    while (!contains(line, "(N,m)") && status == io_status::ok)
-      status = read_text_record(ctx.units, unit, line, kModalLineWidth);
-  };
-  const std::size_t start = at();
-  search();
-  const bool title = status == io_status::ok;
-  const std::size_t title_line = at();
-  status = read_text_record(ctx.units, unit, line, kModalLineWidth);
-  const bool two = ctx.solution.second_header_switch == 1;
-  if (two) search();
-  if (status == io_status::end_of_file && text && two) {
-    constexpr std::string_view need =
-        ": the title of the displacement mode shapes and the column header before their records must each hold it";
-    if (!title)
-      stop_with_data_error(ctx, label, unit, {},
-                           (start == 0 ? std::string("no line") : "no line after line " + std::to_string(start)) +
-                               " holds \"(N,m)\"" + std::string(need));
-    // The one line that holds it: the title when a line of text stands
-    // between it and the first record, the column header when the records
-    // follow it at once.
-    std::size_t first_record = title_line + 1;
-    while (first_record <= text->records.size() && leading_value_count(ctx.units, unit, first_record) < 2)
-      ++first_record;
-    const std::string found = "line " + std::to_string(title_line) + " holds \"(N,m)\"";
-    if (first_record == title_line + 1)
-      stop_with_data_error(ctx, label, unit, {},
-                           found + " and the mode-shape records follow it, but no line before it does" +
-                               std::string(need));
-    if (first_record <= text->records.size())
-      stop_with_data_error(ctx, label, unit, {},
-                           found + ", but line " + std::to_string(first_record - 1) +
-                               ", the last before the mode-shape records, does not" + std::string(need));
-    stop_with_data_error(ctx, label, unit, {}, found + ", but no line after it does" + std::string(need));
-  }
-  check_search_status(ctx, status, label, unit, "the lines holding \"(N,m)\" before the displacement mode shapes");
-  return at();
-}
-
-std::string ShapeTableEnd::holds(std::string_view table) const {
-  if (last_mode == 0) return std::string(table) + " after line " + std::to_string(last_line) + " hold no record";
-  return std::string(table) + " end after mode " + std::to_string(last_mode) + " (line " +
-         std::to_string(last_line) + ")";
-}
-
-void stop_at_mode_table_end(RunContext& ctx, std::string_view label, std::int32_t unit, std::int32_t i,
-                            std::int32_t status, const std::string& record, const std::string& holds) {
-  const TextUnit* text = ctx.units.text(unit);
-  if (!text || text->failed_item > 0) check_read_status(ctx, status, label, unit, record);
-  const BridgeModalModel& b = ctx.bridge;
-  const std::int32_t master = ctx.control.unit_bridge_master;
-  std::string count = unit_file_name(ctx, master, bridge_master_file);
-  if (i <= static_cast<std::int32_t>(b.substructure_mode_count_lines.size()) && b.substructure_mode_count_lines(i) > 0)
-    count += " line " + std::to_string(b.substructure_mode_count_lines(i));
-  const std::int32_t modes = b.substructure_mode_counts(i);
-  stop_with_data_error(ctx, label, unit, {},
-                       holds + ", but " + count + " gives substructure " + std::to_string(i) + " " +
-                           std::to_string(modes) + (modes == 1 ? " mode" : " modes"));
-}
-
-std::string modal_file_record(std::int32_t i) {
-  return "the modal file of substructure " + std::to_string(i) + ", named from the working directory";
-}
-
 void read_bridge_modal_files(RunContext& ctx) {
   read_bridge_modal_master(ctx);
   BridgeModalModel& b = ctx.bridge;
   const std::int32_t unit = ctx.control.unit_modal_file;
-  b.modal_mode_offset = 0;
 
   // First position of every node number in node_numbers, the lookup of every
   // mode-shape record (the files list all nodes of the structural model).
@@ -323,31 +150,25 @@ void read_bridge_modal_files(RunContext& ctx) {
   std::vector<char> held(static_cast<std::size_t>(std::max(b.bridge_node_count, 0)) + 1, 0);
   std::vector<std::string> files;
 
-  std::string line;
-  const std::int32_t s = b.substructure_count;
-  for (std::int32_t i = 1; i <= s; ++i) {
-    b.modal_file_index = i;
-    // The file is named by its directory and file lines joined with a
-    // backslash, as they stand (not under the input directory).
-    std::string name = std::string(trim_trailing_blanks(b.substructure_dirs(i))) + "\\" +
-                       std::string(trim_trailing_blanks(b.substructure_files(i)));
-    std::string label = std::string(bridge_modal_file_label) + name;
-    if (label.size() > kLabelWidth) label.resize(kLabelWidth);
-    std::replace(name.begin(), name.end(), '\\', '/');
-
-    ModalFile f{ctx, unit, i, b.substructure_mode_counts(i), label, line};
-    f.status = ctx.units.open(unit, name, OpenMode::old, UnitForm::text);
-    check_read_status(ctx, f.status, label, unit, modal_file_record(i));
-    if (f.mode_count > 0) files.push_back(unit_file_name(ctx, unit, label));
-    f.read_frequencies();
-    const std::size_t header_line = pass_displacement_shape_headers(ctx, label, unit, line, f.status);
-    f.read_shapes(position, held, header_line);
-
-    b.modal_mode_offset += f.mode_count;
-    ctx.units.close(unit);
-    line.clear();
+  // The modes of the substructures before substructure i: its mode j is the
+  // bridge's mode offset + j.
+  std::int32_t offset = 0;
+  float shape[6] = {};
+  for (std::int32_t i = 1; i <= b.substructure_count; ++i) {
+    ModalFile f(ctx, unit, i);
+    if (f.mode_count() > 0) files.push_back(unit_file_name(ctx, unit, f.label()));
+    f.read_frequencies(b.mode_frequency, offset);
+    const std::size_t header_line = f.pass_displacement_headers();
+    f.read_mode_table({"displacement mode shapes", header_line, text::preprocessing_no, text::displacement_modes_from},
+                      shape, [&](std::int32_t node, std::int32_t mode, std::span<const float> v) {
+                        const auto p = position.find(node);
+                        if (p == position.end()) return;
+                        for (int c = 1; c <= 6; ++c) b.mode_shapes(offset + mode, p->second, c) = v[c - 1];
+                        held[static_cast<std::size_t>(p->second)] = 1;
+                      });
+    offset += f.mode_count();
+    f.close();
   }
-  b.modal_file_index = std::max(s, 0) + 1;
   check_nodes_in_modal_files(ctx, position, held, files);
 }
 

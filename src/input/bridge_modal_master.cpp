@@ -139,7 +139,6 @@ void read_substructure_list(RunContext& ctx, std::int32_t unit, std::size_t head
   b.damping_ratio_1.resize(s);
   b.damping_ratio_2.resize(s);
   for (std::int32_t i = 1; i <= s; ++i) {
-    b.modal_file_index = i;
     const std::string sub = "substructure " + std::to_string(i);
     const auto entry = [&](std::string_view part) { return counted_entry("substructure", i, s, count_line, part); };
     read_text_line(ctx, unit, b.substructure_dirs(i), entry("directory line"));
@@ -156,7 +155,6 @@ void read_substructure_list(RunContext& ctx, std::int32_t unit, std::size_t head
                   {b.damping_frequency_1(i), b.damping_frequency_2(i), b.damping_ratio_1(i), b.damping_ratio_2(i)}),
         entry("damping frequencies and ratios"));
   }
-  b.modal_file_index = s + 1;
 
   std::int64_t modes = 0;
   for (std::int32_t i = 1; i <= s; ++i) modes += b.substructure_mode_counts(i);

@@ -52,11 +52,6 @@ struct BridgeModalModel {
   Array1<float> damping_ratio_1;                 // (s)
   Array1<float> damping_ratio_2;                 // (s)
 
-  // Substructure being read (s + 1 once a reader's loop is done) and the
-  // modes of the substructures before it.
-  std::int32_t modal_file_index = 0;
-  std::int32_t modal_mode_offset = 0;
-
   // Scale of the mode shapes; shapes are scaled by its square root only when
   // it differs from 1.
   float mode_shape_scale = 1.0f;

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "platform/array.h"
 
@@ -21,8 +20,6 @@ struct ResponseRecoveryTables {
   Array3<float> post_element_shapes;      // (nE, m, cmax) internal-force mode shapes
   Array3<float> post_node_responses;      // (nN, 6, 2) displacement (or quasi-static), acceleration
   Array2<float> post_element_forces;      // (nE, cmax) internal forces (or quasi-static ones)
-  std::string post_line;                  // line buffer of the marker searches
-  std::string modal_file_error_name;      // label of the modal file being read
 };
 
 }  // namespace tb

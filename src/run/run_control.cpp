@@ -8,6 +8,7 @@
 #include "input/external_forces.h"
 #include "input/input_paths.h"
 #include "input/read_errors.h"
+#include "input/response_requests.h"
 #include "input/solution_parameters.h"
 #include "input/train_organization.h"
 #include "input/vehicle_types.h"

@@ -171,8 +171,6 @@ TEST(BridgeModal, FixtureBridgeIsReadAndPrepared) {
   EXPECT_EQ(b.substructure_dirs(1), "modal\\sub");
   EXPECT_EQ(b.substructure_files(2), "b.txt");
   EXPECT_EQ(values(b.substructure_mode_counts), (std::vector<std::int32_t>{4, 2}));
-  EXPECT_EQ(b.modal_mode_offset, 6);
-  EXPECT_EQ(b.modal_file_index, 3);
   EXPECT_EQ(b.output_point_response.extent(1), 2);
   EXPECT_EQ(b.interface_point_modes.extent(2), 7);
   EXPECT_FALSE(c.t->units.is_open(c.t->control.unit_bridge_master));
@@ -247,7 +245,6 @@ TEST(BridgeModal, SecondMasterReadGivesTheRawModelAgain) {
   EXPECT_EQ(values(b.damping_frequency_2), values(a.damping_frequency_2));
   EXPECT_EQ(values(b.damping_ratio_1), values(a.damping_ratio_1));
   EXPECT_EQ(values(b.damping_ratio_2), values(a.damping_ratio_2));
-  EXPECT_EQ(b.modal_file_index, a.modal_file_index);
 
   // Raw numbers, nothing prepared; the tables kept their storage.
   EXPECT_EQ(b.interface_nodes(1), 105);

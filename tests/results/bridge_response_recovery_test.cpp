@@ -8,6 +8,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "fixtures/bridge_recovery_case.h"
+#include "input/response_requests.h"
 #include "platform/texts.h"
 #include "results/output_responses.h"
 #include "results/result_series.h"
@@ -19,92 +21,13 @@
 namespace tb {
 namespace {
 
-// Four bridge nodes, three modes from two substructures (two from
-// "subs\a.txt", one from "subs\b.txt"), then the post-processing requests.
-const std::string kMasterHead =
-    "4 0 0 0 3 0\n"
-    "10 0.0 0.0 0.0\n20 1.0 0.0 0.0\n30 2.0 0.0 0.0\n40 3.0 0.0 0.0\n"
-    "2\n"
-    "subs\na.txt\n2\n1.0 10.0 0.02 0.02\n"
-    "subs\nb.txt\n1\n0.0 0.0 0.02 0.02\n"
-    "any text before the requests\n";
-
-// Nodes 10 and 30, then 30 again; elements 7 and 8 with three components,
-// element 9 with six (cmax 6, M = 12).
-const std::string kPost = "Post\n2\n10 30 20\n30 30 1\n2\n7 8 1 3\n9 9 1 6\n";
-
-// Substructure 1: two header lines with "(N,m)" and a line between; a node
-// that is not requested; the force records carry cmax = 6 values. The force
-// table's header also names its units "(N,m)": the next file's search for its
-// displacement table must not stop at it.
-const std::string kFileA =
-    "MODAL ANALYSIS\n"
-    " Mode shapes (N,m)\n"
-    " NODE MODE UX UY UZ RX RY RZ\n"
-    " units (N,m)\n"
-    "10 1 1 2 3 4 5 6\n"
-    "30 1 0.5 0 0 0 0 0\n"
-    "99 1 7 7 7 7 7 7\n"
-    "10 2 2 0 0 0 0 1\n"
-    "30 2 1 1 1 1 1 1\n"
-    "end of the table\n"
-    "\n"
-    " Stress (N,m)\n"
-    "7 1 1 2 3 9 9 9\n"
-    "8 1 0 1 0 0 0 0\n"
-    "7 2 1 0 0 0 0 0\n";
-
-// Substructure 2: the line after the first "(N,m)" line is itself the second.
-const std::string kFileB =
-    " first (N,m)\n"
-    " second (N,m)\n"
-    "30 1 0 2 0 0 0 0\n"
-    " Stress\n"
-    "9 1 1 2 3 4 5 6\n";
-
-// Modal values (q, q'', z) of the three modes at one output instant.
-std::vector<float> instant(float scale) {
-  return {1 * scale, 10 * scale, 0, 2 * scale, 0, 0, 3 * scale, 0, 1 * scale};
-}
-
-// A unit 36 of two stages, two instants and one, with the given channel count.
-std::vector<float> modal_coordinates(float channels = 9.0f) {
-  std::vector<float> v{2.0f};
-  const std::vector<float> labels{1, 10, 1, 30, 1, 0, 2, 10, 2, 30, 2, 0, 3, 10, 3, 30, 3, 0};
-  for (auto [records, scales] : {std::pair{2.0f, std::vector<float>{1, 2}}, std::pair{1.0f, std::vector<float>{1}}}) {
-    v.insert(v.end(), {0.005f, records, channels});
-    v.insert(v.end(), labels.begin(), labels.end());
-    for (float s : scales) {
-      const std::vector<float> r = instant(s);
-      v.insert(v.end(), r.begin(), r.end());
-    }
-  }
-  return v;
-}
-
-struct Recovery {
-  test::TestContext t;
-  explicit Recovery(const std::string& post = kPost, const std::string& a = kFileA, const std::string& b = kFileB,
-                    const std::vector<float>& unit36 = modal_coordinates()) {
-    test::write_file(t.dir / "Modal_Substructure_Bridge.dat", kMasterHead + post);
-    test::write_file(t.dir / "subs/a.txt", a);
-    if (!b.empty()) test::write_file(t.dir / "subs/b.txt", b);
-    t->solution.second_header_switch = 1;
-    open_result_files(*t);
-    // Unit 36 as the integration leaves it, holding the given values.
-    t->units.close(t->control.unit_res_modal_coordinates);
-    test::write_floats(t.dir / "Res_Modal_Coordinate_Results_Bridge.bin", unit36);
-    t->units.open(t->control.unit_res_modal_coordinates, "Res_Modal_Coordinate_Results_Bridge.bin", OpenMode::old,
-                  UnitForm::binary);
-  }
-  // The requests at start-up, then the recovery after the integration.
-  void run() {
-    read_response_requests(*t);
-    recover_bridge_responses(*t);
-    t->units.close_all();
-  }
-  test::SeriesFile bulk(const char* name) { return test::decode_series(t.dir / name); }
-};
+using test::kBulkFiles;
+using test::kFileA;
+using test::kFileB;
+using test::kMasterHead;
+using test::kPost;
+using test::modal_coordinates;
+using test::Recovery;
 
 std::vector<float> times(const std::vector<float>& v, float s) {
   std::vector<float> r = v;
@@ -174,8 +97,6 @@ TEST(BridgeResponseRecovery, WritesTheSuperposedResponsesOfEveryRequestedNodeAnd
                                progress(2, text::internal_force_modes_from, 1) +
                                progress(1, text::displacement_modes_from, 2) +
                                progress(1, text::internal_force_modes_from, 2));
-  EXPECT_EQ(r.t->bridge.modal_file_index, 3);
-  EXPECT_EQ(r.t->bridge.modal_mode_offset, 3);
 }
 
 TEST(BridgeResponseRecovery, AModalCoordinateFileCutShortKeepsWhatWasComplete) {
@@ -194,10 +115,6 @@ TEST(BridgeResponseRecovery, AModalCoordinateFileCutShortKeepsWhatWasComplete) {
   EXPECT_EQ(f.blocks[1].records.size(), 0u);
   EXPECT_EQ(f.values.size(), 1 + 2 * (3 + 24) + 2 * 12u);
 }
-
-const std::array<const char*, 4> kBulkFiles{
-    "Res_BridgeResponseBulkDate_disacc.bin", "Res_BridgeResponseBulkDate_stress.bin",
-    "Res_BridgeResponseBulkDate_dis_static.bin", "Res_BridgeResponseBulkDate_stress_static.bin"};
 
 TEST(BridgeResponseRecovery, AModalCoordinateThatIsNotANumberEndsTheRecoveryAsABlowUp) {
   // The second instant of stage 1 holds NaN for mode 1 (a file of a run that
@@ -223,78 +140,6 @@ TEST(BridgeResponseRecovery, AModalCoordinateThatIsNotANumberEndsTheRecoveryAsAB
       EXPECT_EQ(f.blocks[0].record_count, 1.0f) << name;
       EXPECT_EQ(f.blocks[0].records.size(), 1u) << spoilt << name;
     }
-  }
-}
-
-TEST(BridgeResponseRecovery, MalformedRequestsStopAtStartUpBeforeAnyBulkValueIsWritten) {
-  const std::string file = "Modal_Substructure_Bridge.dat";
-  const std::string direction = ", must be nonzero and lead from the first number to the last";
-  const std::size_t head_lines = static_cast<std::size_t>(std::count(kMasterHead.begin(), kMasterHead.end(), '\n'));
-  const auto line = [&](std::size_t k) { return " line " + std::to_string(head_lines + k); };
-  struct Case {
-    const char* what;
-    std::string post;
-    std::string detail;
-  };
-  const std::vector<Case> cases{
-      {"node range step 0", "Post\n1\n10 30 0\n0\n",
-       file + " (Post section, node range 1): bad value step 0 from 10 to 30" + direction},
-      {"node range running backwards", "Post\n1\n30 10 20\n0\n",
-       file + " (Post section, node range 1): bad value step 20 from 30 to 10" + direction},
-      {"node range running backwards with a negative step", "Post\n1\n10 30 -20\n0\n",
-       file + " (Post section, node range 1): bad value step -20 from 10 to 30" + direction},
-      {"node range count not a number", "Post\nx\n",
-       file + line(2) + " (Post section, node range count): bad value \"x\", not a number"},
-      {"negative node range count", "Post\n-1\n0\n",
-       file + " (Post section, node range count): bad value -1, must be 0 or more"},
-      {"node ranges cut short by the end of the file", "Post\n2\n10 30 20\n",
-       file + " (Post section, node range 2 of 2; count on line " + std::to_string(head_lines + 2) +
-           "): the file ends after line " + std::to_string(head_lines + 3) + " before this record is complete"},
-      {"element range count not a number", "Post\n1\n10 30 20\nnone\n",
-       file + line(4) + " (Post section, element range count): bad value \"none\", not a number"},
-      {"element range step 0", "Post\n0\n1\n7 8 0 3\n",
-       file + " (Post section, element range 1): bad value step 0 from 7 to 8" + direction},
-      {"negative component count", "Post\n0\n1\n7 8 1 -3\n",
-       file + " (Post section, element range 1): bad value component count -3, must be 0 or more"},
-      {"element range without its component count", "Post\n0\n1\n7 8 1\n",
-       file + " (Post section, element range 1 of 1; count on line " + std::to_string(head_lines + 3) +
-           "): the file ends after line " + std::to_string(head_lines + 4) + " before this record is complete"},
-      {"a Post line and nothing after it", "Post\n\n",
-       file + " (Post section, node range count): the file ends after line " + std::to_string(head_lines + 2) +
-           " before this record is complete"},
-      {"no element range count", "Post\n1\n10 30 20\n",
-       file + " (Post section, element range count): the file ends after line " + std::to_string(head_lines + 3) +
-           " before this record is complete"},
-      // The element range count and the first range are taken as node
-      // range 2; the element requests must not vanish in silence.
-      {"a node range count one too large", "Post\n2\n10 30 20\n1\n7 8 1 3\n",
-       file + " (Post section, element range count): the file ends after line " + std::to_string(head_lines + 5) +
-           " before this record is complete"},
-      // The records after "Stress" hold six values: a seventh would be read
-      // from the next element's record.
-      {"more force components than the modal file's records hold", "Post\n0\n1\n7 8 1 7\n",
-       file + " (Post section, element ranges): bad value 7 force components of element 7, must be at most 6, the "
-              "values that each record after \"Stress\" holds in subs/a.txt (line 13)"},
-      // The first record's read runs to the end of the file, not into a
-      // second record of the section: still the values of its line count.
-      {"force components running past the end of the modal file", "Post\n0\n1\n9 9 1 1000000\n",
-       file + " (Post section, element ranges): bad value 1000000 force components of element 9, must be at most 6, "
-              "the values that each record after \"Stress\" holds in subs/a.txt (line 13)"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    test::TestContext t;
-    // Bulk files of an earlier run: opening them for this run empties them.
-    for (const char* name : kBulkFiles) test::write_file(t.dir / name, std::string(400, '\x7f'));
-    test::write_file(t.dir / "Modal_Substructure_Bridge.dat", kMasterHead + c.post);
-    test::write_file(t.dir / "subs/a.txt", kFileA);
-    test::write_file(t.dir / "subs/b.txt", kFileB);
-    t->solution.second_header_switch = 1;
-    open_result_files(*t);
-    EXPECT_EQ(test::expect_stop([&] { read_response_requests(*t); }), 1);
-    EXPECT_EQ(t.console(), test::data_error_line("\\Modal_Substructure_Bridge.dat", c.detail));
-    t->units.close_all();
-    for (const char* name : kBulkFiles) EXPECT_EQ(std::filesystem::file_size(t.dir / name), 0u) << name;
   }
 }
 
@@ -339,19 +184,6 @@ TEST(BridgeResponseRecovery, AMasterFileWithoutThePostLineRequestsNothing) {
     }
     EXPECT_EQ(r.t.console(), c.console);
   }
-}
-
-TEST(BridgeResponseRecovery, AForceRecordWhoseReadRunsIntoTextAfterTheSectionIsAShortRecord) {
-  // 30 components take the values of three records and then meet the line
-  // after the section: the request is refused as one that asks for more
-  // values than a record holds, not taken as the end of the section.
-  Recovery r("Post\n0\n1\n7 7 1 30\n", kFileA + " END OF THE STRESS TABLE\n");
-  EXPECT_EQ(test::expect_stop([&] { read_response_requests(*r.t); }), 1);
-  EXPECT_EQ(r.t.console(),
-            test::data_error_line("\\Modal_Substructure_Bridge.dat",
-                                  "Modal_Substructure_Bridge.dat (Post section, element ranges): bad value 30 force "
-                                  "components of element 7, must be at most 6, the values that each record after "
-                                  "\"Stress\" holds in subs/a.txt (line 13)"));
 }
 
 TEST(BridgeResponseRecovery, RequestsThatNoModalFileListsAreNamedOnceAtStartUpAndGetZeroResponses) {

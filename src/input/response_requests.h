@@ -1,0 +1,33 @@
+// The requests of the bridge response recovery: the "Post" section of the
+// master file "Modal_Substructure_Bridge.dat" and the mode shapes of the
+// requested nodes and elements in the substructures' modal files.
+#pragma once
+
+#include "model/run_context.h"
+
+namespace tb {
+
+// Reads the bridge master file raw and its post-processing section: the
+// requested node and element ranges after the "Post" line, into the request
+// lists of ResponseRecoveryTables. A file without the "Post" line, or that
+// ends before a range count, requests nothing (of that kind on). A range
+// count that is no number or negative, a range cut short, a step of 0, a
+// range whose last number lies before its first in the step's direction or a
+// negative component count stops with the master file's data-error line.
+// Then looks the requests up in every substructure's modal file, as the
+// recovery will read them, and prints one console line for each requested
+// node or element number that no file lists (its responses are zero). Run
+// control calls it at start-up, before any integration; it leaves the bridge
+// model raw, to be read again by the model preparation.
+void read_response_requests(RunContext& ctx);
+
+// Reads from every substructure's modal file (the master file's substructure
+// list just read) the displacement mode shapes of the requested nodes into
+// post_node_shapes and the internal-force mode shapes of the requested
+// elements into post_element_shapes, both sized and zero, at the bridge's
+// modes that the substructure's modes stand for. Prints one progress line
+// per mode and table of every file. A fault of a file stops the run with the
+// line that read_response_requests gives it at start-up.
+void read_requested_mode_shapes(RunContext& ctx);
+
+}  // namespace tb

@@ -230,7 +230,7 @@ void run_simulation(RunContext& ctx) {
   check_coupler_springs(ctx);
   map_bridge_spring_nodes(ctx);
   check_spring_element_frames(ctx);
-  read_wind_coefficients(ctx, rc.unit_wind_coefficients);
+  set_up_wind(ctx, rc.unit_wind_coefficients);
   read_external_forces(ctx);
 
   // Every input is read. The last start-up checks and lines come before the

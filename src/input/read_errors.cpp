@@ -123,6 +123,12 @@ std::string value_text(float v) {
   return std::string(buf, r.ptr);
 }
 
+std::string rounded_text(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.4g", v);
+  return buf;
+}
+
 std::string unit_file_name(const RunContext& ctx, std::int32_t unit, std::string_view label) {
   std::string name;
   if (const UnitTable::OpenAttempt* opened = ctx.units.last_open(unit)) {

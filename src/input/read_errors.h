@@ -189,6 +189,9 @@ std::string memory_limit_text();
 // A value for a message: the shortest text that reads back as the value.
 std::string value_text(float v);
 
+// A value derived for a message, to four significant digits.
+std::string rounded_text(double v);
+
 // The file that `unit` was last opened on, as opened, with "/" between
 // directories and control characters as \xHH; the label's file when the
 // unit was never opened.

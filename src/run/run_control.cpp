@@ -1,12 +1,12 @@
 #include "run/run_control.h"
 
-#include <filesystem>
 #include <new>
 #include <utility>
 
 #include "input/bridge_modal.h"
 #include "input/external_forces.h"
 #include "input/input_paths.h"
+#include "input/path_file.h"
 #include "input/read_errors.h"
 #include "input/response_requests.h"
 #include "input/solution_parameters.h"
@@ -22,7 +22,6 @@
 #include "interaction/spring_elements.h"
 #include "interaction/spring_parameters.h"
 #include "model/file_names.h"
-#include "platform/list_read.h"
 #include "platform/progress.h"
 #include "platform/signals.h"
 #include "platform/stop.h"
@@ -35,8 +34,6 @@
 namespace tb {
 
 namespace {
-
-constexpr std::size_t kPathRecordWidth = 256;
 
 void print_clock_line(RunContext& ctx, std::string_view text, const ClockReading& c) {
   using namespace clock_field;
@@ -100,22 +97,7 @@ void end_stopped_integration(RunContext& ctx) {
 
 void open_input_files(RunContext& ctx) {
   RunControl& rc = ctx.control;
-  rc.path_file_name = path_file;
-  // Without a path file, or without its first record, nothing is opened or
-  // created: the run would not know where its files are.
-  const std::int32_t path_unit = rc.unit_path_file;
-  check_read_status(ctx, ctx.units.open(path_unit, rc.path_file_name, OpenMode::old, UnitForm::text), rc.path_file_name,
-                    path_unit);
-  const std::int32_t st = read_text_record(ctx.units, path_unit, rc.input_path, kPathRecordWidth);
-  check_read_status(ctx, st, rc.path_file_name, path_unit, "the input directory");
-  ctx.units.close(path_unit);
-  // A directory that does not exist would leave every file of the run
-  // unopened.
-  const std::string dir(trim_trailing_blanks(rc.input_path));
-  std::error_code ec;
-  if (!dir.empty() && !std::filesystem::is_directory(ctx.units.resolve(input_file_name(rc, "")), ec))
-    stop_with_bad_value(ctx, rc.path_file_name, path_unit, "the input directory on line 1",
-                        "\"" + printable_text(dir, kPathRecordWidth) + "\": no such directory");
+  read_path_file(ctx);
 
   open_text(ctx, rc.unit_bridge_master, bridge_master_file);
   open_text(ctx, rc.unit_vehicle_types, vehicle_types_file);
@@ -249,7 +231,7 @@ void run_simulation(RunContext& ctx) {
   check_coupler_springs(ctx);
   map_bridge_spring_nodes(ctx);
   check_spring_element_frames(ctx);
-  read_wind_coefficients(ctx, rc.unit_wind_coefficients);
+  set_up_wind(ctx, rc.unit_wind_coefficients);
   read_external_forces(ctx);
 
   // Every input is read. The last start-up checks and lines come before the

@@ -3,17 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "input/irregularity_file.h"
 #include "input/read_errors.h"
 #include "model/file_names.h"
 #include "numerics/fft.h"
 #include "numerics/interpolation.h"
 #include "platform/format.h"
-#include "platform/list_read.h"
 #include "platform/progress.h"
 #include "platform/texts.h"
 #include "track/irregularity_psd.h"
@@ -29,35 +28,6 @@ namespace {
 constexpr std::string_view kParameterLayout = "(1X,3I12,5E17.9)";
 constexpr std::string_view kValuesLayout = "(1X,3E17.9)";
 constexpr std::string_view kSampleLayout = "(3E17.9)";
-
-// Reads the stored samples (three values each) and returns how many rows the
-// file gives whole. A file that holds fewer samples leaves the rest 0; a
-// value that does not read as a number is a data error.
-std::int32_t read_stored_samples(RunContext& ctx, std::int32_t unit, Array2<float>& profile) {
-  const std::int32_t n = profile.extent(1);
-  constexpr float unread = std::numeric_limits<float>::quiet_NaN();
-  for (int c = 2; c <= 4; ++c)
-    for (std::int32_t i = 1; i <= n; ++i) profile(i, c) = unread;
-  std::vector<ReadTarget> rows;
-  rows.reserve(static_cast<std::size_t>(n));
-  for (std::int32_t i = 1; i <= n; ++i)
-    rows.push_back(ReadTarget::reals(profile.at_ptr(i, 2), 3, static_cast<std::ptrdiff_t>(profile.stride(2))));
-  const std::int32_t status = read_list(ctx.units, unit, rows);
-  if (status != io_status::end_of_file)
-    check_read_status(ctx, status, irregularity_file, unit,
-                      counted("stored sample", n, 0, 3, "as many as record 2's length over its spacing"));
-  std::int32_t given = 0;
-  for (std::int32_t i = 1; i <= n; ++i) {
-    bool whole = true;
-    for (int c = 2; c <= 4; ++c)
-      if (std::isnan(profile(i, c))) {
-        profile(i, c) = 0.0f;
-        whole = false;
-      }
-    if (whole && given == i - 1) given = i;
-  }
-  return given;
-}
 
 // The store of a generated profile, laid out for the run's start: records 1
 // to 7 of the rewritten file, and a copy of the samples as generated, before
@@ -113,28 +83,18 @@ void generate_track_irregularity(RunContext& ctx, std::int32_t& spectrum_code, s
                                  float& min_wavelength, float& max_wavelength, float& length, float& spacing,
                                  std::int32_t& unit) {
   TrackIrregularity& irr = ctx.irregularity;
-  UnitTable& u = ctx.units;
-  std::int32_t source = 0;
-  float filter_wavelength = 0.0f;
-
-  // Records 1 to 6 are all needed: a text line, the parameters, a text
-  // line, the ramp length, a text line, the scale factors.
-  const auto read = [&](std::initializer_list<ReadTarget> targets, std::string_view record) {
-    check_read_status(ctx, read_list(u, unit, targets), irregularity_file, unit, record);
-  };
-  read({}, "record 1, a title line");
-  read({source, spectrum_code, seed, min_wavelength, max_wavelength, length, spacing, filter_wavelength},
-       "record 2, source flag, spectrum code, seed, wavelengths, length, spacing, filter wavelength");
-  read({}, "record 3, a title line");
-  read({irr.irregularity_ramp_length}, "record 4, taper length");
-  read({}, "record 5, a title line");
-  read({irr.irregularity_scale.span()}, "record 6, scale factors");
+  const IrregularityRecord record = read_irregularity_parameters(ctx, unit);
+  const std::int32_t source = record.source;
+  const float filter_wavelength = record.filter_wavelength;
+  spectrum_code = record.spectrum_code;
+  seed = record.seed;
+  min_wavelength = record.min_wavelength;
+  max_wavelength = record.max_wavelength;
+  length = record.length;
+  spacing = record.spacing;
   const auto bad = [&](const std::string& problem) {
     stop_with_bad_value(ctx, irregularity_file, unit, "record 2", problem);
   };
-  if (!(spacing > 0.0f)) bad("spacing " + value_text(spacing) + ", must be above 0");
-  if (source != 0 && source != 1)
-    bad("source flag " + std::to_string(source) + ", must be 1 (generate) or 0 (the stored profile)");
   // The profile takes the smallest power of two of samples above
   // int(length / dx): the track model interpolates it through three samples,
   // the count must stay a 32-bit power of two, and the memory must hold the
@@ -166,31 +126,9 @@ void generate_track_irregularity(RunContext& ctx, std::int32_t& spectrum_code, s
     const std::int32_t n = irregularity_sample_count(length, spacing);
     length = static_cast<float>(n) * spacing;
     resize_from_counts(ctx, {irregularity_file, unit, "record 2, length and spacing"}, profile, n, 4);
-    const std::int32_t given = read_stored_samples(ctx, unit, profile);
-    // Source flag 0 asks for the profile the file stores: a file that stores
-    // none (a flag set to 0 by hand before any generation) would run on a
-    // smooth track.
-    if (given == 0)
-      stop_with_bad_value(ctx, irregularity_file, unit, "record 2, source flag",
-                          "0 (the stored profile), but the file stores no sample after record 6 (" +
-                              std::to_string(n) + " samples of three values expected); set the flag to 1 to "
-                              "generate a profile");
-    // A stored profile is read again in every run until its flag is set to
-    // 1: the console says which profile the run takes.
-    std::string line = " Track irregularity: the stored profile of " + unit_file_name(ctx, unit, irregularity_file) +
-                       " (source flag 0, " + std::to_string(n) + " samples";
-    if (given < n) line += ", of which the file gives " + std::to_string(given) + ", the rest are 0";
-    ctx.console.line(line + "); set the flag to 1 to generate a new one.");
+    read_stored_irregularity_profile(ctx, unit, profile);
   } else {
-    // Generation needs positive wavelengths and a spectrum code of the table.
-    if (!(min_wavelength > 0.0f)) bad("shortest wavelength " + value_text(min_wavelength) + ", must be above 0");
-    if (!(max_wavelength > 0.0f)) bad("longest wavelength " + value_text(max_wavelength) + ", must be above 0");
-    // A range from the shortest wavelength up to one no longer holds no
-    // spectral line: the track would run smooth.
-    if (!(min_wavelength < max_wavelength))
-      bad("shortest wavelength " + value_text(min_wavelength) + " m, must be below the longest wavelength " +
-          value_text(max_wavelength) + " m that follows it (the profile holds the wavelengths between the two, "
-          "none here: a smooth track); two values swapped?");
+    // Generation needs a spectrum code of the table.
     if (!is_known_irregularity_spectrum(spectrum_code))
       bad("spectrum code " + std::to_string(spectrum_code) + ", must be " + known_irregularity_spectra);
     const float f_max = 1.0f / min_wavelength;
@@ -216,7 +154,6 @@ void generate_track_irregularity(RunContext& ctx, std::int32_t& spectrum_code, s
   for (int c = 2; c <= 4; ++c)
     for (std::int32_t i = 1; i <= n; ++i) profile(i, c) *= irr.irregularity_scale(c - 1);
   for (std::int32_t i = 1; i <= n; ++i) profile(i, 1) = static_cast<float>(i - 1) * spacing;
-  u.close(unit);
   if (!progress && lowpass_filter_transforms(n, spacing, filter_wavelength) > 0)
     progress.emplace(ctx.console, "Track irregularity", lowpass_filter_transforms(n, spacing, filter_wavelength),
                      start_up_stop_note);

@@ -8,11 +8,15 @@
 
 namespace tb {
 
-// Fills TrackIrregularity from the file open on `unit`: code, seed, the two
-// wavelengths, length and spacing are the members of the record, passed by
-// reference. A generation lays out the file's store with source flag 0 and
-// its samples (ctx.rewrites), so that the next run reads back exactly the
-// same profile. Closes the unit, unchanged.
+// Fills TrackIrregularity from the file open on `unit`, read by
+// input/irregularity_file.h: code, seed, the two wavelengths, length and
+// spacing are the members of the record, passed by reference. The profile
+// takes a power of two of samples, which the memory must hold with its
+// transforms; a stored profile is read in that many samples, a generated one
+// is synthesised from its spectrum. Either is scaled and low-pass filtered.
+// A generation lays out the file's store with source flag 0 and its samples
+// (ctx.rewrites), so that the next run reads back exactly the same profile.
+// Closes the unit, unchanged.
 void generate_track_irregularity(RunContext& ctx, std::int32_t& spectrum_code, std::int32_t& seed,
                                  float& min_wavelength, float& max_wavelength, float& length, float& spacing,
                                  std::int32_t& unit);

@@ -1,6 +1,7 @@
-// Wind input "Wind_Coefficients.dat": mean wind, turbulence-field parameters,
-// aerodynamic coefficient sets, vehicle coefficient sets at stations along
-// the line, and the bridge node groups under wind.
+// The wind of "Wind_Coefficients.dat" (read by input/wind_coefficients.h):
+// the field parameters checked against the turbulent field they make, the
+// field generated, and the bridge node groups under wind mapped onto the
+// bridge's node list along the line.
 #pragma once
 
 #include <cstdint>
@@ -9,12 +10,13 @@
 
 namespace tb {
 
-// Reads the file open on `unit` from its start into ctx.wind, has the
-// turbulent wind field generated, closes the unit and maps the group nodes
-// onto bridge node positions sorted along the line. A file whose first record
-// gives no positive mean wind speed and air density leaves the wind off.
-// Input errors stop the run.
-void read_wind_coefficients(RunContext& ctx, std::int32_t& unit);
+// Reads the file open on `unit` from its start into ctx.wind, generating the
+// turbulent wind field between its field parameters and its coefficient
+// tables, then maps the group nodes onto bridge node positions sorted along
+// the line. A file that is not there, or whose first record gives no
+// positive mean wind speed and air density, leaves the wind off. Input
+// errors stop the run.
+void set_up_wind(RunContext& ctx, std::int32_t& unit);
 
 // Sorts keys(1..n) ascending by neighbour exchanges (equal keys keep their
 // order) and applies every exchange to values as well.

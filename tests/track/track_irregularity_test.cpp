@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "input/irregularity_file_fixture.h"
 #include "input/read_errors.h"
 #include "numerics/fft.h"
 #include "platform/texts.h"
@@ -18,13 +19,10 @@
 namespace tb {
 namespace {
 
-// A context with "Irregularity.dat" holding the given text, open on its unit.
-struct IrregularityFile {
-  test::TestContext t;
-  explicit IrregularityFile(const std::string& content) {
-    test::write_file(t.dir / "Irregularity.dat", content);
-    t->units.open(t->control.unit_irregularity, "Irregularity.dat", OpenMode::unknown, UnitForm::text);
-  }
+using test::parameter_file;
+
+struct IrregularityFile : test::IrregularityFile {
+  using test::IrregularityFile::IrregularityFile;
   void generate() {
     TrackIrregularity& irr = t->irregularity;
     generate_track_irregularity(*t, irr.irregularity_spectrum_code, irr.irregularity_seed, irr.min_wavelength,
@@ -33,13 +31,7 @@ struct IrregularityFile {
   }
   // Where the run opens its result files, the generated profile is stored.
   void store() { store_generated_irregularity(*t); }
-  std::string file() { return test::read_file(t.dir / "Irregularity.dat"); }
 };
-
-std::string parameter_file(const std::string& record2, const std::string& ramp = "0",
-                           const std::string& scales = "1 1 1") {
-  return "source,code,seed,...\n" + record2 + "\nramp\n" + ramp + "\nscales\n" + scales + "\n";
-}
 
 std::size_t count_of(const std::string& s, const std::string& what) {
   std::size_t n = 0;
@@ -383,49 +375,6 @@ TEST(TrackIrregularity, InputErrorsStopBeforeTheFileIsRewritten) {
     std::string detail;
     std::string before = {};  // a console line before the data-error line
   } cases[] = {
-      {"", file + ": the file is empty"},
-      {"title only\n", file + " (record 2, source flag, spectrum code, seed, wavelengths, length, spacing, filter "
-                              "wavelength): the file ends after line 1 before this record is complete"},
-      {parameter_file("0 1 1 1 100 1000 0 0"), file + " (record 2): bad value spacing 0, must be above 0"},
-      {parameter_file("0 1 1 1 100 1000 0.25 0", "0", "1 x 1"),
-       file + " line 6 (record 6, scale factors): bad value \"x\", not a number"},
-      {parameter_file("l 1 1 1 100 1000 0.25 0"),
-       file + " line 2 (record 2, source flag, spectrum code, seed, wavelengths, length, spacing, filter "
-              "wavelength): bad value \"l\", not a number"},
-      {parameter_file("1 7 1 1 100 1000 0.25 0", "1O.0"),
-       file + " line 4 (record 4, taper length): bad value \"1O.0\", not a number"},
-      {parameter_file("0 1 1 1 100 4 1 0") + "0.1 0.2 0.3\n0.1 0.2 O.3\n",
-       file + " line 8 (stored sample 2 of 8, as many as record 2's length over its spacing): bad value \"O.3\", not a "
-              "number"},
-      // Source flag 0 with no sample stored: none at all, or a first one cut
-      // short.
-      {parameter_file("0 1 1 1 100 3 1 0"),
-       file + " (record 2, source flag): bad value 0 (the stored profile), but the file stores no sample after record "
-              "6 (4 samples of three values expected); set the flag to 1 to generate a profile"},
-      {parameter_file("0 1 1 1 100 3 1 0") + "\n0.001 0.002\n",
-       file + " (record 2, source flag): bad value 0 (the stored profile), but the file stores no sample after record "
-              "6 (4 samples of three values expected); set the flag to 1 to generate a profile"},
-      {parameter_file("2 1 1 1 100 1000 0.25 0"),
-       file + " (record 2): bad value source flag 2, must be 1 (generate) or 0 (the stored profile)"},
-      {parameter_file("1 1 1 0 100 1000 0.25 0"),
-       file + " (record 2): bad value shortest wavelength 0, must be above 0"},
-      {parameter_file("1 1 1 1 -100 1000 0.25 0"),
-       file + " (record 2): bad value longest wavelength -100, must be above 0"},
-      // A wavelength range that holds no spectral line would generate a
-      // smooth track: the two wavelengths swapped, equal, or a longest one
-      // far below the shortest.
-      {parameter_file("1 6 1 10.0 5.0 100.0 0.25 0"),
-       file + " (record 2): bad value shortest wavelength 10 m, must be below the longest wavelength 5 m that follows "
-              "it (the profile holds the wavelengths between the two, none here: a smooth track); two values "
-              "swapped?"},
-      {parameter_file("1 6 1 10.0 10.0 100.0 0.25 0"),
-       file + " (record 2): bad value shortest wavelength 10 m, must be below the longest wavelength 10 m that "
-              "follows it (the profile holds the wavelengths between the two, none here: a smooth track); two values "
-              "swapped?"},
-      {parameter_file("1 6 1 1.0 1.0E-30 100.0 0.25 0"),
-       file + " (record 2): bad value shortest wavelength 1 m, must be below the longest wavelength 1e-30 m that "
-              "follows it (the profile holds the wavelengths between the two, none here: a smooth track); two values "
-              "swapped?"},
       {parameter_file("1 0 1 1 100 1000 0.25 0"),
        file + " (record 2): bad value spectrum code 0, must be 1 to 11, 401, 501, 601, 701 or 801"},
       {parameter_file("1 12 1 1 100 1000 0.25 0"),

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "input/rail_locations_fixture.h"
 #include "platform/format.h"
 #include "platform/texts.h"
 #include "test_support.h"
@@ -17,29 +18,10 @@
 namespace tb {
 namespace {
 
-using Point = std::array<float, 7>;  // x, vertical, lateral, direction, curvature, s, cant
-using Track = std::vector<Point>;
-
-// "Rails_Location.dat" for the given tracks, all of gauge 1.5.
-std::string rails_file(float spacing, const std::vector<Track>& tracks, int option) {
-  std::ostringstream s;
-  s.precision(9);
-  std::size_t most = 0;
-  for (const Track& t : tracks) most = std::max(most, t.size());
-  s << spacing << " " << most << "\n" << tracks.size() << "\n";
-  for (const Track& t : tracks) {
-    s << t.size() << " 1.5\n";
-    for (const Point& p : t) {
-      for (float v : p) s << v << " ";
-      s << "\n";
-    }
-  }
-  s << option << "\n";
-  return s.str();
-}
-
-// A straight track along x at the lateral position z, from s = x = a to b.
-Track straight(float a, float b, float z = 0.0f) { return {{a, 0, z, 0, 0, a, 0}, {b, 0, z, 0, 0, b, 0}}; }
+using test::Point;
+using test::rails_file;
+using test::straight;
+using test::Track;
 
 std::string data_error(const char* label, std::string_view detail = {}) { return test::data_error_line(label, detail); }
 
@@ -628,11 +610,7 @@ TEST(TrackModel, VerticalAxisAsZAndArcLengthsRunningBackwards) {
   b.build();
   EXPECT_EQ(b.t.console(), "");
   const TrackModel& tm = b.t->track;
-  const float stored[] = {3, -2, -0.1f, 0.01f, 50, 0.02f};
-  for (int c = 2; c <= 7; ++c) EXPECT_EQ(tm.control_points(1, 1, c), stored[c - 2]) << c;
   EXPECT_EQ(tm.control_points(1, 1, 1), 50.0f);  // column 1 now holds the arc length
-  EXPECT_EQ(tm.track_gauge(1), 1.435f);
-  EXPECT_EQ(tm.track_option, 0);  // the file ends before the option
   ASSERT_EQ(tm.track_node_count, 81);
   // Nodes from s = 10 to 50; the angle is -(0.6 - s / 100) along them.
   for (std::int32_t k = 1; k <= 81; ++k) {
@@ -786,11 +764,11 @@ std::string curve_file(float curvature, double angle_factor = 1.0) {
 }
 
 TEST(TrackModel, ImplausibleValuesWarnAndContradictionsStop) {
-  // Values no track has (a curvature above 0.01 1/m, a cant above 0.2 rad, a
-  // gauge outside 0.5 to 2.5 m, interface nodes beyond the track) warn in one
-  // line each and the build goes on; a cant beyond 1 rad, at a point or
-  // between points, and a direction angle that the chords contradict stop it.
-  // Real curves, with or without their curvature, pass.
+  // Interface nodes beyond the track warn in one line and the build goes on;
+  // a cant that the curve through the points carries beyond 1 rad between
+  // them, and a direction angle that the chords contradict, stop it. Real
+  // curves, with or without their curvature, pass. (The values of a single
+  // control point are the reader's: tests/input/rail_locations_test.cpp.)
   const auto refused = [](std::string_view record, std::string_view problem) {
     return data_error("\\Rails_Location.dat",
                       "Rails_Location.dat (" + std::string(record) + "): bad value " + std::string(problem));
@@ -811,8 +789,6 @@ TEST(TrackModel, ImplausibleValuesWarnAndContradictionsStop) {
   const std::string direction_convention =
       " rad that the turn of the line between them and the rounding of the values allow; the direction angle is the "
       "heading of the track toward increasing arc length, measured from +x toward +";
-  const std::string cant_in_radians = ": the cant is an angle in radians, and as millimetres of rise across the gauge "
-                                      "of 1.5 m it would be ";
   const struct {
     const char* what;
     std::string rails;
@@ -821,33 +797,6 @@ TEST(TrackModel, ImplausibleValuesWarnAndContradictionsStop) {
     std::string console;
     bool stops;
   } cases[] = {
-      {"a curvature typed as a radius", line("1.5", "4000", "0"), false, nullptr,
-       warning("Rails_Location.dat (track 1, control point 2): curvature 4000 1/m, a curve of radius 0.00025 m, "
-               "sharper than the 100 m (0.01 1/m) of any railway curve: probably the radius typed for the curvature, "
-               "which is 1/radius (a radius of 4000 m is a curvature of 0.00025 1/m); the run goes on with it."),
-       false},
-      {"radii at two points", "1 2\n1\n2 1.5\n0 0 0 0 -300 0 0\n40 0 0 0 300 40 0\n", false, nullptr,
-       warning("Rails_Location.dat (track 1, control point 1): curvature -300 1/m, a curve of radius 0.003333 m, "
-               "sharper than the 100 m (0.01 1/m) of any railway curve (and 1 more control point alike): probably "
-               "the radius typed for the curvature, which is 1/radius (a radius of 300 m is a curvature of 0.003333 "
-               "1/m); the run goes on with it."),
-       false},
-      {"a cant typed in millimetres", line("1.5", "0", "150"), false, nullptr,
-       refused("track 1, control point 2", "cant 150, must lie within -1 to 1 rad (the track-geometry loads take it "
-                                           "as the sine of the cant angle)" +
-                                               cant_in_radians + "0.1002 rad, as degrees 2.618 rad"),
-       true},
-      {"a cant of -1.5 rad", line("1.5", "0", "-1.5"), false, nullptr,
-       refused("track 1, control point 2", "cant -1.5, must lie within -1 to 1 rad (the track-geometry loads take it "
-                                           "as the sine of the cant angle)" +
-                                               cant_in_radians + "-0.001 rad, as degrees -0.02618 rad"),
-       true},
-      {"a steep cant", line("1.5", "0", "0.3"), false, nullptr,
-       warning("Rails_Location.dat (track 1, control point 2): cant 0.3 rad, beyond the 0.2 rad (11.5 degrees) of "
-               "any railway track: probably millimetres or degrees; the cant is an angle in radians, and as "
-               "millimetres of rise across the gauge of 1.5 m it would be 0.0002 rad, as degrees 0.005236 rad; the "
-               "run goes on with it."),
-       false},
       {"cants the curve through the points carries beyond 1 rad",
        "1 3\n1\n3 1.5\n0 0 0 0 0 0 0.9\n1 0 0 0 0 1 1\n40 0 0 0 0 40 0.9\n", false, nullptr,
        warning("Rails_Location.dat (track 1, control point 1): cant 0.9 rad, beyond the 0.2 rad (11.5 degrees) of "
@@ -858,16 +807,6 @@ TEST(TrackModel, ImplausibleValuesWarnAndContradictionsStop) {
                    "cants 1 and 0.9, which the curve through the points carries to 1.0948718 at arc length 2 m, beyond "
                    "1 rad (the track-geometry loads take the cant as the sine of its angle)"),
        true},
-      {"a gauge in millimetres", line("1435", "0", "0"), false, nullptr,
-       warning("Rails_Location.dat (track 1: number of control points and gauge): gauge 1435 m, outside the 0.5 to "
-               "2.5 m of any railway: probably millimetres (1.435 m); the gauge is the distance of the two contact "
-               "points in metres (about 1.5 m on standard gauge); the run goes on with it."),
-       false},
-      {"a gauge of 0.3 m", line("0.3", "0", "0"), false, nullptr,
-       warning("Rails_Location.dat (track 1: number of control points and gauge): gauge 0.3 m, outside the 0.5 to 2.5 "
-               "m of any railway: probably not metres; the gauge is the distance of the two contact points in metres "
-               "(about 1.5 m on standard gauge); the run goes on with it."),
-       false},
       {"points in reverse order, direction turned half round", reversed("3.14159265"), false, nullptr,
        refused("track 1, control point 1", "direction angle 3.1415927 rad, against the heading 0 rad of the chord "
                                            "from control point 2 to control point 1 (toward increasing arc length): "
@@ -933,7 +872,6 @@ TEST(SortWithIndex, AscendingWithEqualValuesInTheirOrder) {
 
 TEST(TrackModel, InputErrorsStopTheBuild) {
   const std::string one_track = rails_file(1.0f, {straight(0.0f, 40.0f)}, 0);
-  const std::vector<std::array<float, 3>> five = {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {30, 0, 0}, {40, 0, 0}};
   // 400 million nodes on each of 100 tracks: 2.4 TB of node table.
   std::vector<Track> hundred_tracks_the_first_long(100, straight(0.0f, 10.0f));
   hundred_tracks_the_first_long[0] = straight(0.0f, 1.0E8f);
@@ -944,47 +882,12 @@ TEST(TrackModel, InputErrorsStopTheBuild) {
     std::function<void(TrackBuild&)> setup;
     std::string console;
   } cases[] = {
-      {"empty file", "", nullptr, rails_detail("Rails_Location.dat: the file is empty")},
-      {"spacing 0", rails_file(0.0f, {straight(0.0f, 40.0f)}, 0), nullptr,
-       rails_detail("Rails_Location.dat (header: track node spacing): bad value 0, must be above 0")},
-      {"more points than announced", "1 2\n1\n3 1.5\n0 0 0 0 0 0 0\n5 0 0 0 0 5 0\n9 0 0 0 0 9 0\n", nullptr,
-       rails_detail("Rails_Location.dat (track 1: number of control points and gauge): bad value 3 control points, "
-                    "must be at most 2 (the header's largest)")},
-      {"unreadable point", "1 2\n1\n2 1.5\n0 0 0 0 0 0 0\n10 0 x 0 0 10 0\n", nullptr,
-       rails_detail("Rails_Location.dat line 5 (control point 2 of 2, track 1; count on line 3): bad value \"x\", not "
-                    "a number")},
-      {"file ends inside a point", "1 2\n1\n2 1.5\n0 0 0 0 0 0 0\n10 0 0\n", nullptr,
-       rails_detail("Rails_Location.dat (control point 2 of 2, track 1; count on line 3): the file ends after line 5 "
-                    "before this record is complete")},
-      {"a letter for the rail geometry option", "1 2\n1\n2 1.5\n0 0 0 0 0 0 0\n40 0 0 0 0 40 0\nO\n", nullptr,
-       rails_detail("Rails_Location.dat line 6 (rail geometry option): bad value \"O\", not a number")},
-      {"rail geometry option 2", rails_file(1.0f, {straight(0.0f, 40.0f)}, 2), nullptr,
-       rails_detail("Rails_Location.dat (rail geometry option): bad value 2, must be 0 (the irregularity only) or 1 "
-                    "(the line's own geometry as well)")},
-      {"negative largest number of control points", "1 -1\n1\n2 1.5\n0 0 0 0 0 0 0\n40 0 0 0 0 40 0\n0\n", nullptr,
-       rails_detail("Rails_Location.dat (header: largest number of control points): bad value -1, must be 0 or "
-                    "more")},
-      {"negative control point count of the first of two tracks",
-       "1 2\n2\n-1 1.5\n0 0 0 0 0 0 0\n40 0 0 0 0 40 0\n2 1.5\n0 0 0 0 0 0 0\n40 0 0 0 0 40 0\n0\n", nullptr,
-       rails_detail("Rails_Location.dat (track 1: number of control points): bad value -1, must be 2 or more")},
       {"a control point too far for the node count", rails_file(0.25f, {straight(0.0f, 1.0E9f)}, 0), nullptr,
        rails_detail("Rails_Location.dat (track 1, control point 2): bad value arc length 1e+09, must lie within "
                     "536870880 m of control point 1 (0) for a 32-bit count of track nodes 0.25 m apart")},
       {"a control point too far for the memory", rails_file(0.25f, hundred_tracks_the_first_long, 0), nullptr,
        rails_detail("Rails_Location.dat (track 1, control point 2): bad value arc length 1e+08, 400000001 track nodes "
                     "0.25 m apart from control point 1 (0), more than the memory holds for 100 tracks")},
-      {"gauge 0", "1 2\n1\n2 0\n0 0 0 0 0 0 0\n40 0 0 0 0 40 0\n0\n", nullptr,
-       rails_detail("Rails_Location.dat (track 1: number of control points and gauge): bad value gauge 0 m, must be "
-                    "above 0 (the distance between the contact points of the two rails)")},
-      {"negative gauge of the second track",
-       "1 2\n2\n2 1.435\n0 0 0 0 0 0 0\n40 0 0 0 0 40 0\n2 -1.435\n0 0 4 0 0 0 0\n40 0 4 0 0 40 0\n0\n", nullptr,
-       rails_detail("Rails_Location.dat (track 2: number of control points and gauge): bad value gauge -1.435 m, must "
-                    "be above 0 (the distance between the contact points of the two rails)")},
-      {"one control point", "1 2\n1\n1 1.5\n0 0 0 0 0 0 0\n0\n", nullptr,
-       rails_detail("Rails_Location.dat (track 1: number of control points): bad value 1, must be 2 or more")},
-      {"no track under interface nodes", "1 2\n0\n0\n", [&](TrackBuild& b) { b.bridge(five, 1); },
-       rails_detail("Rails_Location.dat (number of tracks): bad value 0, must be 1 or more for the bridge's "
-                    "interface nodes")},
       {"interface nodes beyond the track", one_track,
        [](TrackBuild& b) {
          b.bridge({{500, 0, 0}, {510, 0, 0}, {520, 0, 0}}, 1);

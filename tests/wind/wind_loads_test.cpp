@@ -39,7 +39,7 @@ TEST(WindLoads, ReadGroupsLoadTheBridgeModesWithTheMeanWind) {
                      "2 3 1\n1\n1.5\n1\n0.2\n1\n0.05\n0\n\n0\n\n0\n\n"
                      "0\n1 3\n1 3\n30 10 20\n");
     c.units.open(c.control.unit_wind_coefficients, "Wind_Coefficients.dat", OpenMode::unknown, UnitForm::text);
-    read_wind_coefficients(c, c.control.unit_wind_coefficients);
+    set_up_wind(c, c.control.unit_wind_coefficients);
     EXPECT_EQ(t.console(), "");
     apply_external_and_wind_forces(c, 1, 5.0f);
     return c.solver.bridge_modal_force(1);

@@ -1,0 +1,186 @@
+#include "input/rail_locations.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "input/read_errors.h"
+#include "model/file_names.h"
+#include "platform/list_read.h"
+
+namespace tb {
+
+namespace {
+
+// What no railway track has, as typed in "Rails_Location.dat": a curve
+// sharper than a radius of 100 m (a curvature above 0.01 1/m), a cant above
+// 0.2 rad (11.5 degrees; the largest cant in service is near 0.12 rad, 180 mm
+// on standard gauge), a gauge outside 0.5 to 2.5 m. Each gets one warning
+// line, and the run goes on.
+constexpr float kSharpestCurvature = 0.01f;
+constexpr float kSteepestCant = 0.2f;
+constexpr float kNarrowestGauge = 0.5f;
+constexpr float kWidestGauge = 2.5f;
+
+// The first value of one kind beyond what a track can have, and how many
+// more the file holds.
+struct Implausible {
+  std::string record;
+  float value = 0.0f;
+  float gauge = 0.0f;  // of the track that holds it
+  std::int32_t more = -1;
+  void note(const std::string& where, float v, float track_gauge) {
+    if (++more > 0) return;
+    record = where;
+    value = v;
+    gauge = track_gauge;
+  }
+};
+
+// " (and N more control points alike)" when the file holds more than the
+// first; `what` is singular.
+std::string more_text(std::int32_t more, std::string_view what) {
+  if (more < 1) return "";
+  return " (and " + std::to_string(more) + " more " + std::string(what) + (more > 1 ? "s" : "") + " alike)";
+}
+
+// A cant read as an angle, as millimetres of rise across the gauge and as
+// degrees: what the value would be in radians, read either way.
+std::string cant_readings(float cant, float gauge) {
+  const float from_mm = std::asin(std::clamp(cant / 1000.0f / gauge, -1.0f, 1.0f));
+  const float from_degrees = cant * 0.017453292f;
+  return "as millimetres of rise across the gauge of " + value_text(gauge) + " m it would be " +
+         rounded_text(from_mm) + " rad, as degrees " + rounded_text(from_degrees) + " rad";
+}
+
+// One warning line per kind of implausible value, naming the file, the
+// first record, the value and what it probably is.
+void warn_of_implausible_values(RunContext& ctx, const Implausible& curvature, const Implausible& cant,
+                                const Implausible& gauge) {
+  const std::string file = unit_file_name(ctx, ctx.control.unit_rails_location, rails_location_file);
+  if (curvature.more >= 0)
+    ctx.console.line(" Warning: " + file + " (" + curvature.record + "): curvature " + value_text(curvature.value) +
+                     " 1/m, a curve of radius " + rounded_text(1.0 / std::fabs(curvature.value)) +
+                     " m, sharper than the 100 m (0.01 1/m) of any railway curve" +
+                     more_text(curvature.more, "control point") +
+                     ": probably the radius typed for the curvature, which is 1/radius (a radius of " +
+                     value_text(std::fabs(curvature.value)) + " m is a curvature of " +
+                     rounded_text(1.0 / std::fabs(curvature.value)) + " 1/m); the run goes on with it.");
+  if (cant.more >= 0)
+    ctx.console.line(" Warning: " + file + " (" + cant.record + "): cant " + value_text(cant.value) +
+                     " rad, beyond the 0.2 rad (11.5 degrees) of any railway track" +
+                     more_text(cant.more, "control point") +
+                     ": probably millimetres or degrees; the cant is an angle in radians, and " +
+                     cant_readings(cant.value, cant.gauge) + "; the run goes on with it.");
+  if (gauge.more >= 0) {
+    const std::string probably =
+        gauge.value > kWidestGauge ? "probably millimetres (" + value_text(gauge.value / 1000.0f) + " m)"
+                                   : "probably not metres";
+    ctx.console.line(" Warning: " + file + " (" + gauge.record + "): gauge " + value_text(gauge.value) +
+                     " m, outside the 0.5 to 2.5 m of any railway" + more_text(gauge.more, "track") + ": " +
+                     probably +
+                     "; the gauge is the distance of the two contact points in metres (about 1.5 m on standard "
+                     "gauge); the run goes on with it.");
+  }
+}
+
+}  // namespace
+
+void read_rail_locations(RunContext& ctx) {
+  TrackModel& tm = ctx.track;
+  UnitTable& u = ctx.units;
+  const std::int32_t unit = ctx.control.unit_rails_location;
+  // Every record but the last (the rail geometry option, 0 when the file
+  // ends before it) is needed.
+  const auto check = [&](std::int32_t status, const RecordName& record) {
+    check_read_status(ctx, status, rails_location_file, unit, record);
+  };
+  u.rewind(unit);
+  check(read_list(u, unit, {tm.track_node_spacing, tm.max_control_points}),
+        "header: track node spacing and largest number of control points");
+  check(read_list(u, unit, {tm.track_count}), "number of tracks");
+
+  const std::int32_t tracks = tm.track_count;
+  if (tm.max_control_points < 0)
+    stop_with_bad_value(ctx, rails_location_file, unit, "header: largest number of control points",
+                        std::to_string(tm.max_control_points) + ", must be 0 or more");
+  if (tracks < 0)
+    stop_with_bad_value(ctx, rails_location_file, unit, "number of tracks",
+                        std::to_string(tracks) + ", must be 0 or more");
+  check_count_fits_file(ctx, rails_location_file, unit, "number of tracks", "track count", tracks);
+  const std::size_t tracks_line = last_read_line(u, unit);
+  const CountSource header{rails_location_file, unit, "header and number of tracks"};
+  check_tables_fit_memory(ctx, header, 28.0 * std::max(tracks, 0) * std::max(tm.max_control_points, 0));
+  resize_from_counts(ctx, header, tm.control_points, tracks, tm.max_control_points, 7);
+  resize_from_counts(ctx, header, tm.control_point_count, tracks);
+  resize_from_counts(ctx, header, tm.track_gauge, tracks);
+  tm.track_gauge.fill(1.5f);
+  const bool vertical_is_z = ctx.solution.Coordination_sys_bridge == 1;
+  Implausible curvature, cant, gauge;
+  for (std::int32_t i = 1; i <= tracks; ++i) {
+    const std::string track = "track " + std::to_string(i);
+    check(read_list(u, unit, {tm.control_point_count(i), tm.track_gauge(i)}),
+          counted_entry("track", i, tracks, tracks_line, "number of control points and gauge"));
+    const std::size_t points_line = last_read_line(u, unit);
+    // The rails lie half the gauge to either side of the centre line, rail 1
+    // on the side of negative lateral offsets: a gauge of 0 puts both on the
+    // centre line, a negative one swaps them.
+    if (!(tm.track_gauge(i) > 0.0f))
+      stop_with_bad_value(ctx, rails_location_file, unit, track + ": number of control points and gauge",
+                          "gauge " + value_text(tm.track_gauge(i)) +
+                              " m, must be above 0 (the distance between the contact points of the two rails)");
+    if (tm.track_gauge(i) < kNarrowestGauge || tm.track_gauge(i) > kWidestGauge)
+      gauge.note(track + ": number of control points and gauge", tm.track_gauge(i), tm.track_gauge(i));
+    // A track needs a segment.
+    if (tm.control_point_count(i) < 2)
+      stop_with_bad_value(ctx, rails_location_file, unit, track + ": number of control points",
+                          std::to_string(tm.control_point_count(i)) + ", must be 2 or more");
+    for (std::int32_t j = 1; j <= tm.control_point_count(i); ++j) {
+      if (j > tm.max_control_points)
+        stop_with_bad_value(ctx, rails_location_file, unit, track + ": number of control points and gauge",
+                            std::to_string(tm.control_point_count(i)) + " control points, must be at most " +
+                                std::to_string(tm.max_control_points) + " (the header's largest)");
+      float row[7] = {};
+      check(read_list(u, unit, {ReadTarget::reals(row, 7)}),
+            counted_entry("control point", j, tm.control_point_count(i), points_line, track));
+      for (int c = 0; c < 7; ++c) tm.control_points(i, j, c + 1) = row[c];
+      const std::string point = track + ", control point " + std::to_string(j);
+      if (!(std::fabs(row[6]) <= kCantLimit))
+        stop_with_bad_value(ctx, rails_location_file, unit, point,
+                            "cant " + value_text(row[6]) +
+                                ", must lie within -1 to 1 rad (the track-geometry loads take it as the sine of the "
+                                "cant angle): the cant is an angle in radians, and " +
+                                cant_readings(row[6], tm.track_gauge(i)));
+      if (std::fabs(row[6]) > kSteepestCant) cant.note(point, row[6], tm.track_gauge(i));
+      if (std::fabs(row[4]) > kSharpestCurvature) curvature.note(point, row[4], tm.track_gauge(i));
+      if (vertical_is_z) {
+        // (y, z) = (z, -y); the direction angle and the curvature turn with
+        // the lateral axis.
+        const float y = tm.control_points(i, j, 2), z = tm.control_points(i, j, 3);
+        tm.control_points(i, j, 2) = z;
+        tm.control_points(i, j, 3) = -y;
+        tm.control_points(i, j, 4) = -tm.control_points(i, j, 4);
+        tm.control_points(i, j, 5) = -tm.control_points(i, j, 5);
+      }
+    }
+  }
+  warn_of_implausible_values(ctx, curvature, cant, gauge);
+  const std::int32_t option_status = read_list(u, unit, {tm.track_option});
+  if (option_status != io_status::end_of_file) check(option_status, "rail geometry option");
+  if (tm.track_option != 0 && tm.track_option != 1)
+    stop_with_bad_value(ctx, rails_location_file, unit, "rail geometry option",
+                        std::to_string(tm.track_option) +
+                            ", must be 0 (the irregularity only) or 1 (the line's own geometry as well)");
+  if (!(tm.track_node_spacing > 0.0f))
+    stop_with_bad_value(ctx, rails_location_file, unit, "header: track node spacing",
+                        value_text(tm.track_node_spacing) + ", must be above 0");
+
+  // Interface nodes need a track to lie on.
+  if (tracks < 1 && ctx.bridge.interface_node_count > 0)
+    stop_with_bad_value(ctx, rails_location_file, unit, "number of tracks",
+                        std::to_string(tracks) + ", must be 1 or more for the bridge's interface nodes");
+  u.close(unit);
+}
+
+}  // namespace tb

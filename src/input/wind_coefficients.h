@@ -1,0 +1,33 @@
+// Reader of "Wind_Coefficients.dat": mean wind, turbulence-field parameters,
+// aerodynamic coefficient sets, vehicle coefficient sets at stations along
+// the line, and the bridge node groups under wind.
+//
+// The file is read in two steps: rows 1 to 4 (the mean wind and the field
+// parameters), then, once the turbulent wind field is generated from them,
+// the rest. A stop for a field that cannot be generated, and the generation's
+// progress lines, thus come before any message about the later rows.
+#pragma once
+
+#include <cstdint>
+
+#include "model/run_context.h"
+
+namespace tb {
+
+// Reads rows 1 to 4 of the file open on `unit` from its start into ctx.wind
+// and refuses field parameters that the generation and the turbulence lookup
+// cannot use (a roughness length, reference height, field length or cut-off
+// frequency not above 0, no field point). Returns whether the wind is on: a
+// file that is not there (the console has said so), that is empty, or whose
+// first row gives no positive mean wind speed and air density leaves it off,
+// and is closed. A first row that does not read as numbers stops the run.
+bool read_wind_field_parameters(RunContext& ctx, std::int32_t unit);
+
+// Reads the rest of the file: the coefficient sets (row 5 on), the vehicle
+// stations and their sets and the bridge node groups, the last two optional
+// at the end of the file; refuses counts and set numbers that the file's own
+// tables do not hold. The group nodes stay bridge node numbers. Closes the
+// unit.
+void read_wind_coefficient_tables(RunContext& ctx, std::int32_t unit);
+
+}  // namespace tb

@@ -1,0 +1,92 @@
+#include "input/irregularity_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "input/irregularity_file_fixture.h"
+#include "test_support.h"
+
+namespace tb {
+namespace {
+
+using test::parameter_file;
+
+// Records 1 to 6, then, for a stored profile, the samples that record 2 asks
+// for: the smallest power of two above length / spacing, which the track's
+// irregularity works out and the test gives.
+struct IrregularityFile : test::IrregularityFile {
+  using test::IrregularityFile::IrregularityFile;
+  void read(std::int32_t samples) {
+    const std::int32_t unit = t->control.unit_irregularity;
+    if (read_irregularity_parameters(*t, unit).source != 0) return;
+    t->irregularity.irregularity_profile.resize(samples, 4);
+    read_stored_irregularity_profile(*t, unit, t->irregularity.irregularity_profile);
+  }
+};
+
+TEST(IrregularityFile, InputErrorsStopBeforeTheFileIsRewritten) {
+  const std::string file = "Irregularity.dat";
+  const struct {
+    std::string content;
+    std::string detail;
+    std::int32_t samples = 0;  // of a stored profile
+  } cases[] = {
+      {"", file + ": the file is empty"},
+      {"title only\n", file + " (record 2, source flag, spectrum code, seed, wavelengths, length, spacing, filter "
+                              "wavelength): the file ends after line 1 before this record is complete"},
+      {parameter_file("0 1 1 1 100 1000 0 0"), file + " (record 2): bad value spacing 0, must be above 0"},
+      {parameter_file("0 1 1 1 100 1000 0.25 0", "0", "1 x 1"),
+       file + " line 6 (record 6, scale factors): bad value \"x\", not a number"},
+      {parameter_file("l 1 1 1 100 1000 0.25 0"),
+       file + " line 2 (record 2, source flag, spectrum code, seed, wavelengths, length, spacing, filter "
+              "wavelength): bad value \"l\", not a number"},
+      {parameter_file("1 7 1 1 100 1000 0.25 0", "1O.0"),
+       file + " line 4 (record 4, taper length): bad value \"1O.0\", not a number"},
+      {parameter_file("0 1 1 1 100 4 1 0") + "0.1 0.2 0.3\n0.1 0.2 O.3\n",
+       file + " line 8 (stored sample 2 of 8, as many as record 2's length over its spacing): bad value \"O.3\", not a "
+              "number",
+       8},
+      // Source flag 0 with no sample stored: none at all, or a first one cut
+      // short.
+      {parameter_file("0 1 1 1 100 3 1 0"),
+       file + " (record 2, source flag): bad value 0 (the stored profile), but the file stores no sample after record "
+              "6 (4 samples of three values expected); set the flag to 1 to generate a profile",
+       4},
+      {parameter_file("0 1 1 1 100 3 1 0") + "\n0.001 0.002\n",
+       file + " (record 2, source flag): bad value 0 (the stored profile), but the file stores no sample after record "
+              "6 (4 samples of three values expected); set the flag to 1 to generate a profile",
+       4},
+      {parameter_file("2 1 1 1 100 1000 0.25 0"),
+       file + " (record 2): bad value source flag 2, must be 1 (generate) or 0 (the stored profile)"},
+      {parameter_file("1 1 1 0 100 1000 0.25 0"),
+       file + " (record 2): bad value shortest wavelength 0, must be above 0"},
+      {parameter_file("1 1 1 1 -100 1000 0.25 0"),
+       file + " (record 2): bad value longest wavelength -100, must be above 0"},
+      // A wavelength range that holds no spectral line would generate a
+      // smooth track: the two wavelengths swapped, equal, or a longest one
+      // far below the shortest.
+      {parameter_file("1 6 1 10.0 5.0 100.0 0.25 0"),
+       file + " (record 2): bad value shortest wavelength 10 m, must be below the longest wavelength 5 m that follows "
+              "it (the profile holds the wavelengths between the two, none here: a smooth track); two values "
+              "swapped?"},
+      {parameter_file("1 6 1 10.0 10.0 100.0 0.25 0"),
+       file + " (record 2): bad value shortest wavelength 10 m, must be below the longest wavelength 10 m that "
+              "follows it (the profile holds the wavelengths between the two, none here: a smooth track); two values "
+              "swapped?"},
+      {parameter_file("1 6 1 1.0 1.0E-30 100.0 0.25 0"),
+       file + " (record 2): bad value shortest wavelength 1 m, must be below the longest wavelength 1e-30 m that "
+              "follows it (the profile holds the wavelengths between the two, none here: a smooth track); two values "
+              "swapped?"},
+  };
+  for (const auto& c : cases) {
+    IrregularityFile f(c.content);
+    EXPECT_EQ(test::expect_stop([&] { f.read(c.samples); }), 1) << c.content;
+    EXPECT_EQ(f.t.console(), test::data_error_line("\\Irregularity.dat", c.detail)) << c.content;
+    EXPECT_EQ(f.file(), c.content);
+  }
+}
+
+}  // namespace
+}  // namespace tb

@@ -1,0 +1,170 @@
+#include "input/rail_locations.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "input/rail_locations_fixture.h"
+#include "test_support.h"
+
+namespace tb {
+namespace {
+
+using test::rails_file;
+using test::straight;
+
+struct RailsRead {
+  test::TestContext t;
+  explicit RailsRead(const std::string& rails) {
+    test::write_file(t.dir / "Rails_Location.dat", rails);
+    t->units.open(t->control.unit_rails_location, "Rails_Location.dat", OpenMode::unknown, UnitForm::text);
+  }
+  void read() { read_rail_locations(*t); }
+  int read_stop() { return test::expect_stop([&] { read(); }); }
+};
+
+TEST(RailLocations, VerticalAxisAsZTurnsThePointsToTheYUpAxes) {
+  // A curve of radius 100 m in the file's horizontal plane (x, y), its arc
+  // length falling from 50 to 10 along the points, turning toward -y: its
+  // vertical and lateral coordinates, direction angle and curvature are
+  // stored in the y-up axes.
+  RailsRead r("0.5 3\n1\n3 1.435\n1 2 3 0.1 -0.01 50 0.02\n-18.5687 -1.9668 3 0.3 -0.01 30 0.02\n"
+              "-36.9592 -9.7422 3 0.5 -0.01 10 0.02\n");
+  r.t->solution.Coordination_sys_bridge = 1;
+  r.read();
+  EXPECT_EQ(r.t.console(), "");
+  const TrackModel& tm = r.t->track;
+  const float stored[] = {3, -2, -0.1f, 0.01f, 50, 0.02f};
+  for (int c = 2; c <= 7; ++c) EXPECT_EQ(tm.control_points(1, 1, c), stored[c - 2]) << c;
+  EXPECT_EQ(tm.track_gauge(1), 1.435f);
+  EXPECT_EQ(tm.track_option, 0);  // the file ends before the option
+  EXPECT_FALSE(r.t->units.is_open(r.t->control.unit_rails_location));
+}
+
+TEST(RailLocations, ImplausibleValuesWarnAndCantsBeyondOneRadStop) {
+  // Values no track has (a curvature above 0.01 1/m, a cant above 0.2 rad, a
+  // gauge outside 0.5 to 2.5 m) warn in one line each and the read goes on;
+  // a cant beyond 1 rad at a point stops it.
+  const auto refused = [](std::string_view record, std::string_view problem) {
+    return test::data_error_line("\\Rails_Location.dat",
+                                 "Rails_Location.dat (" + std::string(record) + "): bad value " + std::string(problem));
+  };
+  const auto warning = [](std::string_view text) { return " Warning: " + std::string(text) + "\n"; };
+  // Two points, 40 m apart along x, with the gauge, curvature and cant given.
+  const auto line = [](const char* gauge, const char* curvature2, const char* cant2) {
+    return std::string("1 2\n1\n2 ") + gauge + "\n0 0 0 0 0 0 0\n40 0 0 0 " + curvature2 + " 40 " + cant2 + "\n0\n";
+  };
+  const std::string cant_in_radians = ": the cant is an angle in radians, and as millimetres of rise across the gauge "
+                                      "of 1.5 m it would be ";
+  const struct {
+    const char* what;
+    std::string rails;
+    std::string console;
+    bool stops;
+  } cases[] = {
+      {"a curvature typed as a radius", line("1.5", "4000", "0"),
+       warning("Rails_Location.dat (track 1, control point 2): curvature 4000 1/m, a curve of radius 0.00025 m, "
+               "sharper than the 100 m (0.01 1/m) of any railway curve: probably the radius typed for the curvature, "
+               "which is 1/radius (a radius of 4000 m is a curvature of 0.00025 1/m); the run goes on with it."),
+       false},
+      {"radii at two points", "1 2\n1\n2 1.5\n0 0 0 0 -300 0 0\n40 0 0 0 300 40 0\n",
+       warning("Rails_Location.dat (track 1, control point 1): curvature -300 1/m, a curve of radius 0.003333 m, "
+               "sharper than the 100 m (0.01 1/m) of any railway curve (and 1 more control point alike): probably "
+               "the radius typed for the curvature, which is 1/radius (a radius of 300 m is a curvature of 0.003333 "
+               "1/m); the run goes on with it."),
+       false},
+      {"a cant typed in millimetres", line("1.5", "0", "150"),
+       refused("track 1, control point 2", "cant 150, must lie within -1 to 1 rad (the track-geometry loads take it "
+                                           "as the sine of the cant angle)" +
+                                               cant_in_radians + "0.1002 rad, as degrees 2.618 rad"),
+       true},
+      {"a cant of -1.5 rad", line("1.5", "0", "-1.5"),
+       refused("track 1, control point 2", "cant -1.5, must lie within -1 to 1 rad (the track-geometry loads take it "
+                                           "as the sine of the cant angle)" +
+                                               cant_in_radians + "-0.001 rad, as degrees -0.02618 rad"),
+       true},
+      {"a steep cant", line("1.5", "0", "0.3"),
+       warning("Rails_Location.dat (track 1, control point 2): cant 0.3 rad, beyond the 0.2 rad (11.5 degrees) of "
+               "any railway track: probably millimetres or degrees; the cant is an angle in radians, and as "
+               "millimetres of rise across the gauge of 1.5 m it would be 0.0002 rad, as degrees 0.005236 rad; the "
+               "run goes on with it."),
+       false},
+      {"a gauge in millimetres", line("1435", "0", "0"),
+       warning("Rails_Location.dat (track 1: number of control points and gauge): gauge 1435 m, outside the 0.5 to "
+               "2.5 m of any railway: probably millimetres (1.435 m); the gauge is the distance of the two contact "
+               "points in metres (about 1.5 m on standard gauge); the run goes on with it."),
+       false},
+      {"a gauge of 0.3 m", line("0.3", "0", "0"),
+       warning("Rails_Location.dat (track 1: number of control points and gauge): gauge 0.3 m, outside the 0.5 to 2.5 "
+               "m of any railway: probably not metres; the gauge is the distance of the two contact points in metres "
+               "(about 1.5 m on standard gauge); the run goes on with it."),
+       false},
+  };
+  for (const auto& c : cases) {
+    RailsRead r(c.rails);
+    if (c.stops)
+      EXPECT_EQ(r.read_stop(), 1) << c.what;
+    else
+      r.read();
+    EXPECT_EQ(r.t.console(), c.console) << c.what;
+  }
+}
+
+TEST(RailLocations, InputErrorsStopTheRead) {
+  const auto rails_detail = [](std::string_view detail) {
+    return test::data_error_line("\\Rails_Location.dat", detail);
+  };
+  const struct {
+    const char* what;
+    std::string rails;
+    std::function<void(RunContext&)> setup;
+    std::string console;
+  } cases[] = {
+      {"empty file", "", nullptr, rails_detail("Rails_Location.dat: the file is empty")},
+      {"spacing 0", rails_file(0.0f, {straight(0.0f, 40.0f)}, 0), nullptr,
+       rails_detail("Rails_Location.dat (header: track node spacing): bad value 0, must be above 0")},
+      {"more points than announced", "1 2\n1\n3 1.5\n0 0 0 0 0 0 0\n5 0 0 0 0 5 0\n9 0 0 0 0 9 0\n", nullptr,
+       rails_detail("Rails_Location.dat (track 1: number of control points and gauge): bad value 3 control points, "
+                    "must be at most 2 (the header's largest)")},
+      {"unreadable point", "1 2\n1\n2 1.5\n0 0 0 0 0 0 0\n10 0 x 0 0 10 0\n", nullptr,
+       rails_detail("Rails_Location.dat line 5 (control point 2 of 2, track 1; count on line 3): bad value \"x\", not "
+                    "a number")},
+      {"file ends inside a point", "1 2\n1\n2 1.5\n0 0 0 0 0 0 0\n10 0 0\n", nullptr,
+       rails_detail("Rails_Location.dat (control point 2 of 2, track 1; count on line 3): the file ends after line 5 "
+                    "before this record is complete")},
+      {"a letter for the rail geometry option", "1 2\n1\n2 1.5\n0 0 0 0 0 0 0\n40 0 0 0 0 40 0\nO\n", nullptr,
+       rails_detail("Rails_Location.dat line 6 (rail geometry option): bad value \"O\", not a number")},
+      {"rail geometry option 2", rails_file(1.0f, {straight(0.0f, 40.0f)}, 2), nullptr,
+       rails_detail("Rails_Location.dat (rail geometry option): bad value 2, must be 0 (the irregularity only) or 1 "
+                    "(the line's own geometry as well)")},
+      {"negative largest number of control points", "1 -1\n1\n2 1.5\n0 0 0 0 0 0 0\n40 0 0 0 0 40 0\n0\n", nullptr,
+       rails_detail("Rails_Location.dat (header: largest number of control points): bad value -1, must be 0 or "
+                    "more")},
+      {"negative control point count of the first of two tracks",
+       "1 2\n2\n-1 1.5\n0 0 0 0 0 0 0\n40 0 0 0 0 40 0\n2 1.5\n0 0 0 0 0 0 0\n40 0 0 0 0 40 0\n0\n", nullptr,
+       rails_detail("Rails_Location.dat (track 1: number of control points): bad value -1, must be 2 or more")},
+      {"gauge 0", "1 2\n1\n2 0\n0 0 0 0 0 0 0\n40 0 0 0 0 40 0\n0\n", nullptr,
+       rails_detail("Rails_Location.dat (track 1: number of control points and gauge): bad value gauge 0 m, must be "
+                    "above 0 (the distance between the contact points of the two rails)")},
+      {"negative gauge of the second track",
+       "1 2\n2\n2 1.435\n0 0 0 0 0 0 0\n40 0 0 0 0 40 0\n2 -1.435\n0 0 4 0 0 0 0\n40 0 4 0 0 40 0\n0\n", nullptr,
+       rails_detail("Rails_Location.dat (track 2: number of control points and gauge): bad value gauge -1.435 m, must "
+                    "be above 0 (the distance between the contact points of the two rails)")},
+      {"one control point", "1 2\n1\n1 1.5\n0 0 0 0 0 0 0\n0\n", nullptr,
+       rails_detail("Rails_Location.dat (track 1: number of control points): bad value 1, must be 2 or more")},
+      {"no track under interface nodes", "1 2\n0\n0\n", [](RunContext& c) { c.bridge.interface_node_count = 5; },
+       rails_detail("Rails_Location.dat (number of tracks): bad value 0, must be 1 or more for the bridge's "
+                    "interface nodes")},
+  };
+  for (const auto& c : cases) {
+    RailsRead r(c.rails);
+    if (c.setup) c.setup(*r.t);
+    EXPECT_EQ(r.read_stop(), 1) << c.what;
+    EXPECT_EQ(r.t.console(), c.console) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace tb

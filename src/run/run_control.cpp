@@ -4,7 +4,9 @@
 #include <new>
 #include <utility>
 
+#include "input/brake_parameters.h"
 #include "input/bridge_modal.h"
+#include "input/contact_tables.h"
 #include "input/external_forces.h"
 #include "input/input_paths.h"
 #include "input/read_errors.h"
@@ -14,9 +16,7 @@
 #include "integration/runge_kutta.h"
 #include "integration/stage_plan.h"
 #include "integration/time_integration.h"
-#include "interaction/brakes.h"
 #include "interaction/contact_forces.h"
-#include "interaction/contact_tables.h"
 #include "interaction/coupler_forces.h"
 #include "interaction/spring_elements.h"
 #include "interaction/spring_parameters.h"

@@ -11,6 +11,7 @@
 #include "input/input_paths.h"
 #include "input/read_errors.h"
 #include "input/solution_parameters.h"
+#include "input/spring_parameters.h"
 #include "input/train_organization.h"
 #include "input/vehicle_types.h"
 #include "integration/runge_kutta.h"
@@ -19,6 +20,7 @@
 #include "interaction/contact_forces.h"
 #include "interaction/coupler_forces.h"
 #include "interaction/spring_elements.h"
+#include "interaction/spring_laws.h"
 #include "interaction/spring_parameters.h"
 #include "model/file_names.h"
 #include "platform/list_read.h"
@@ -244,7 +246,7 @@ void run_simulation(RunContext& ctx) {
   build_track_model(ctx);
   read_train_organization(ctx);
   read_brake_parameters(ctx);
-  read_nonlinear_spring_parameters(ctx);
+  set_up_spring_dampers(ctx, read_spring_parameter_files(ctx, spring_law_checks));
   check_coupler_springs(ctx);
   map_bridge_spring_nodes(ctx);
   check_spring_element_frames(ctx);

@@ -86,7 +86,7 @@ RkLayout build_rk_layout(const RunContext& ctx) {
   const SpringElementState& st = ctx.spring_state;
   for (std::int32_t e = 1; e <= ctx.bridge.spring_element_count; ++e)
     for (std::int32_t i = 1; i <= list.first_order_count; ++i)
-      if (list.first_order_spring_ids(i) == ctx.bridge.spring_elements(e, 4))
+      if (list.first_order_spring_ids(i) == ctx.springs.bridge_element_rows(e))
         L.springs.push_back({true, static_cast<std::size_t>(st.bridge_spring_force.at_ptr(e, list.first_order_spring_dofs(i)) -
                                                             st.bridge_spring_force.data())});
   for_each_vehicle_spring(ctx, [&](std::int32_t t, std::int32_t j, std::int32_t k, std::int32_t s) {

@@ -1,4 +1,5 @@
-// Brake parameters "BrakePara.dat" and the wheelset brake forces.
+// The wheelset brake forces, with the brake parameters of "BrakePara.dat"
+// (input/brake_parameters.h).
 //
 // A train's brake command of the current stage (brake_setting) selects the
 // law: below 10 a prescribed longitudinal acceleration c in m/s^2 along the
@@ -16,10 +17,6 @@
 #include "model/run_context.h"
 
 namespace tb {
-
-// Reads "BrakePara.dat" (unit 97, left open) when some train has a brake
-// command of 10 or more; otherwise leaves BrakeParameters empty.
-void read_brake_parameters(RunContext& ctx);
 
 // The longitudinal force (N) of one wheelset entry of the vehicle at position
 // vehicle_position of train: normal_force is the mean normal force of the

@@ -31,7 +31,7 @@ float node_motion(const RunContext& ctx, std::int32_t t, std::int32_t j, std::in
 
 void check_coupler_springs(RunContext& ctx) {
   const Array1<std::int32_t>& coupler = ctx.brakes.type_coupler_spring;
-  const std::int32_t vehicle_ids = ctx.vehicles.max_springs_per_type;
+  const std::int32_t vehicle_ids = ctx.springs.vehicle_spring_id_count;
   for (std::int32_t type = 1; type <= coupler.extent(1); ++type)
     if (coupler(type) > vehicle_ids)
       stop_with_bad_value(ctx, bare_file_name(brake_parameters_file), ctx.control.unit_brake_parameters,

@@ -290,10 +290,11 @@ void assemble_bridge_spring_forces(RunContext& ctx) {
     return;
   }
   const Array2<std::int32_t>& elements = ctx.bridge.spring_elements;
+  const Array1<std::int32_t>& element_rows = ctx.springs.bridge_element_rows;
   ElementSpringRows rows;
   for (std::int32_t e = 1; e <= ctx.bridge.spring_element_count; ++e) {
     load_bridge_spring_rows(ctx.spring_state, e, rows);
-    compute_spring_element_forces(ctx, elements(e, 1), elements(e, 2), elements(e, 3), 0, 0, elements(e, 4),
+    compute_spring_element_forces(ctx, elements(e, 1), elements(e, 2), elements(e, 3), 0, 0, element_rows(e),
                                   rows.state_prev, rows.state, rows.force_prev, rows.force, rows.memory_prev,
                                   rows.memory);
     store_bridge_spring_rows(ctx.spring_state, e, rows);

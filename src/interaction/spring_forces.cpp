@@ -69,7 +69,7 @@ void compute_bridge_spring_forces(RunContext& ctx) {
   for (std::int32_t e = 1; e <= bridge.spring_element_count; ++e) {
     const std::int32_t ni = bridge.spring_elements(e, 1);
     const std::int32_t nj = bridge.spring_elements(e, 2);
-    const std::int32_t row = bridge.spring_elements(e, 4);
+    const std::int32_t row = table.bridge_element_rows(e);
     // Oriented from the lower node to the upper one.
     const float sigma = bridge.node_coordinates(nj, 2) - bridge.node_coordinates(ni, 2) >= 0.0f ? 1.0f : -1.0f;
     for (std::int32_t d = 1; d <= dofs; ++d) {

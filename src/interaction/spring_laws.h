@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "input/spring_parameters.h"
 #include "model/run_context.h"
 
 namespace tb {
@@ -24,6 +25,10 @@ bool is_known_spring_law(float code);
 // True when a law's parameters leave every divisor of its formula non-zero
 // and finite; p[k] is parameter p_k (p[1] the code itself, k up to 10).
 bool spring_law_parameters_usable(const std::array<float, 11>& p, float time_step);
+
+// The two checks above, as the reader of the spring files makes them on
+// each law record.
+inline constexpr SpringLawChecks spring_law_checks{is_known_spring_law, spring_law_parameters_usable};
 
 // The Maxwell element integrates its force as a first-order state under the
 // Runge-Kutta method exactly when its spring p2 and damper p3 are non-zero.

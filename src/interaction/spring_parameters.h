@@ -1,8 +1,10 @@
-// Spring-damper parameter files and the first-order spring list.
+// The spring-damper elements of the vehicles and the bridge: their set-up
+// from the spring parameter files, and the first-order spring list.
 #pragma once
 
 #include <cstdint>
 
+#include "input/spring_parameters.h"
 #include "model/run_context.h"
 
 namespace tb {
@@ -23,13 +25,15 @@ void for_each_vehicle_spring(const RunContext& ctx, Fn&& fn) {
   }
 }
 
-// Reads "NonlinearSpringParameters_Vehicletypes.dat" (unit_vehicle_springs)
-// and "NonlinearSpringParameters_Bridge.dat" (unit_bridge_springs) into
-// SpringParameterTable, creates SpringElementState, sets the two element-path
-// flags, turns column 4 of spring_elements into rows of the table (bridge id b
-// becomes NV + b), closes both units and fills the curve of law 104. Bad input
-// stops with the label "\NonlinearSpringParameters.dat".
-void read_nonlinear_spring_parameters(RunContext& ctx);
+// Sets up the spring-damper elements from the spring files as `read` left
+// them (read_spring_parameter_files): creates SpringElementState, checks the
+// bridge elements' and the vehicle types' spring ids and reference nodes
+// against the files, gives each bridge element its row of the table
+// (bridge_element_rows), starts the memory of law 100 at its yield force,
+// sets the two element-path flags, refuses a Van der Pol damper on a
+// frame-less side and fills the curve of law 104. Bad input stops with the
+// label "\NonlinearSpringParameters.dat".
+void set_up_spring_dampers(RunContext& ctx, const SpringFilesRead& read);
 
 // The force-rotation curve of law 104.
 void set_spring_curve_table(RunContext& ctx);

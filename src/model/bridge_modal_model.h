@@ -27,7 +27,10 @@ struct BridgeModalModel {
   Array1<std::int32_t> node_numbers;       // (n) user node numbers
   Array2<float> node_coordinates;          // (n, 3) x along the line, y vertical, z lateral
   Array1<std::int32_t> interface_nodes;    // (ni)
-  Array2<std::int32_t> spring_elements;    // (k, 4) node I, node J, reference node K or 0, spring id
+  // (k, 4) node I, node J, reference node K or 0, spring id of the bridge
+  // spring file as read (SpringParameterTable::bridge_element_rows holds the
+  // element's row of the spring table)
+  Array2<std::int32_t> spring_elements;
   Array2<std::int32_t> output_points;      // (p, 2) node, mode-shape component code 1..6
   Array2<float> output_point_response;     // (p, 3) displacement, velocity, acceleration
 

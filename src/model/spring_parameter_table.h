@@ -1,13 +1,13 @@
 // SpringParameterTable: spring-damper law codes and parameters of all vehicle
 // and bridge spring ids.
 //
-// Rows are spring ids: the NV vehicle ids first (NV is held in
-// VehicleTypeLibrary::max_springs_per_type once the spring files are read),
-// then bridge id b in row NV + b. Columns are the six local degrees of freedom
-// of an element (translations 1-3, rotations 4-6). Entry (row, dof, 1) is the
-// law code, an integer value held as a real; entries 2, 3, ... are the law's
-// parameters p2, p3, ... in file order. Every entry no record gives is 0, and
-// code 0 exerts no force.
+// Rows are spring ids: the NV vehicle ids first (NV, vehicle_spring_id_count,
+// is the vehicle file's id count), then bridge id b in row NV + b; the row of
+// each bridge element is in bridge_element_rows. Columns are the six local
+// degrees of freedom of an element (translations 1-3, rotations 4-6). Entry
+// (row, dof, 1) is the law code, an integer value held as a real; entries 2,
+// 3, ... are the law's parameters p2, p3, ... in file order. Every entry no
+// record gives is 0, and code 0 exerts no force.
 #pragma once
 
 #include <array>
@@ -22,6 +22,9 @@ namespace tb {
 inline constexpr std::int32_t spring_law_value_count = 10;
 
 struct SpringParameterTable {
+  // NV: the id count of the vehicle file's header; the vehicle type library's
+  // largest spring count when the file gives none.
+  std::int32_t vehicle_spring_id_count = 0;
   std::int32_t vehicle_max_values = 0;      // MV: largest value count of a vehicle record
   std::int32_t bridge_spring_id_count = 0;  // NB
   std::int32_t bridge_max_values = 0;       // MB: largest value count of a bridge record
@@ -29,6 +32,10 @@ struct SpringParameterTable {
   std::int32_t max_spring_values = 0;       // max(MV, MB): no record may give more values
 
   Array3<float> spring_parameters;  // (spring_id_count, 6, max(max_spring_values, 10))
+
+  // (bridge spring-damper elements) the row of each element's law: NV + the
+  // spring id that the bridge master file gives it.
+  Array1<std::int32_t> bridge_element_rows;
 
   // Largest degree of freedom any record names (1 to 6); every spring force
   // loop runs over the degrees of freedom 1..spring_dof_count.

@@ -29,8 +29,8 @@ struct VehicleTypeLibrary {
   // integration. The header's own largest counts only bound the type records.
   std::int32_t max_nodes_per_type = 0;
   std::int32_t max_wheelsets_per_type = 0;
-  // Extent of vehicle_spring_nodes as read; the spring parameter reader later
-  // overwrites this scalar with the id count of its own file.
+  // The library header's largest spring count: the extent of
+  // vehicle_spring_nodes and the most spring rows a type record may give.
   std::int32_t max_springs_per_type = 0;
   std::int32_t max_outputs_per_type = 0;
   std::int32_t max_modes_per_type = 0;

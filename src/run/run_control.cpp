@@ -3,23 +3,25 @@
 #include <new>
 #include <utility>
 
+#include "input/brake_parameters.h"
 #include "input/bridge_modal.h"
+#include "input/contact_tables.h"
 #include "input/external_forces.h"
 #include "input/input_paths.h"
 #include "input/path_file.h"
 #include "input/read_errors.h"
 #include "input/response_requests.h"
 #include "input/solution_parameters.h"
+#include "input/spring_parameters.h"
 #include "input/train_organization.h"
 #include "input/vehicle_types.h"
 #include "integration/runge_kutta.h"
 #include "integration/stage_plan.h"
 #include "integration/time_integration.h"
-#include "interaction/brakes.h"
 #include "interaction/contact_forces.h"
-#include "interaction/contact_tables.h"
 #include "interaction/coupler_forces.h"
 #include "interaction/spring_elements.h"
+#include "interaction/spring_laws.h"
 #include "interaction/spring_parameters.h"
 #include "model/file_names.h"
 #include "platform/progress.h"
@@ -227,7 +229,7 @@ void run_simulation(RunContext& ctx) {
   build_track_model(ctx);
   read_train_organization(ctx);
   read_brake_parameters(ctx);
-  read_nonlinear_spring_parameters(ctx);
+  set_up_spring_dampers(ctx, read_spring_parameter_files(ctx, spring_law_checks));
   check_coupler_springs(ctx);
   map_bridge_spring_nodes(ctx);
   check_spring_element_frames(ctx);

@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "interaction/contact_tables.h"
+#include "input/contact_tables.h"
 #include "test_support.h"
 
 namespace tb::test {

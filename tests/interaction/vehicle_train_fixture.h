@@ -29,7 +29,7 @@ struct VehicleTrain {
                         {10.0f, 0.0f, 0.75f}, {2.0f, 0.0f, -0.75f}, {2.0f, 0.0f, 0.75f}},
                        {{4, kWheelLoad}, {5, kWheelLoad}, {6, kWheelLoad}, {7, kWheelLoad}}, modes, 2, type_count);
     VehicleTypeLibrary& lib = c.vehicles;
-    lib.max_springs_per_type = 2;
+    lib.max_springs_per_type = 1;
     lib.vehicle_spring_count.resize(type_count);
     lib.type3_contact_param_a.resize(type_count);
     lib.vehicle_spring_nodes.resize(type_count, 1, 4);
@@ -51,6 +51,7 @@ struct VehicleTrain {
     // Brake set 1 of kind 0 for every type, no coupler.
     make_brake_table(c, std::vector<BrakeSet>(3), 1, type_count);
 
+    c.springs.vehicle_spring_id_count = 2;
     c.springs.spring_id_count = 2;
     c.springs.spring_parameters.resize(2, 6, spring_law_value_count);
     set_spring_curve_table(c);

@@ -1,4 +1,4 @@
-#include "interaction/contact_tables.h"
+#include "input/contact_tables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,92 @@
+#include "input/brake_parameters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "input/input_paths.h"
+#include "input/read_errors.h"
+#include "model/file_names.h"
+#include "platform/list_read.h"
+
+namespace tb {
+
+namespace {
+
+constexpr std::string_view kLabel = bare_file_name(brake_parameters_file);
+constexpr float kModeCommand = 10.0f;  // commands from 10 on select a brake mode
+
+}  // namespace
+
+void read_brake_parameters(RunContext& ctx) {
+  TrainOrganization& tr = ctx.trains;
+  bool needed = false;
+  for (std::int32_t s = 1; s <= tr.speed_stage_count; ++s)
+    for (std::int32_t t = 1; t <= tr.train_count; ++t)
+      if (tr.brake_setting(t, s) >= kModeCommand) needed = true;
+  if (!needed) return;
+
+  BrakeParameters& bp = ctx.brakes;
+  const std::int32_t unit = ctx.control.unit_brake_parameters;
+  // The brake modes need the file: one that is not there stops the run as
+  // not found (and is not created).
+  check_read_status(
+      ctx, ctx.units.open(unit, input_file_name(ctx.control, brake_parameters_file), OpenMode::old, UnitForm::text),
+      kLabel, unit, "needed by the brake commands of 10 or more");
+  // Every record is needed: a record that cannot be read would leave a set
+  // undefined or shift the per-type records.
+  auto read = [&](std::initializer_list<ReadTarget> targets, const RecordName& record) {
+    check_read_status(ctx, read_list(ctx.units, unit, targets), kLabel, unit, record);
+  };
+
+  read({bp.brake_set_count}, "number of brake sets");
+  const std::int32_t sets = bp.brake_set_count;
+  if (sets < 0)
+    stop_with_bad_value(ctx, kLabel, unit, "number of brake sets", std::to_string(sets) + ", must be 0 or more");
+  check_count_fits_file(ctx, kLabel, unit, "number of brake sets", "brake set count", sets);
+  const std::size_t sets_line = last_read_line(ctx.units, unit);
+  const CountSource sized{kLabel, unit, "number of brake sets"};
+  resize_from_counts(ctx, sized, bp.brake_kind, sets);
+  resize_from_counts(ctx, sized, bp.brake_shoe_count, sets);
+  resize_from_counts(ctx, sized, bp.brake_shoe_force, sets);
+  for (std::int32_t i = 1; i <= sets; ++i) {
+    const std::string set = "set " + std::to_string(i);
+    read({bp.brake_kind(i)}, counted_entry("set", i, sets, sets_line, "kind"));
+    if (bp.brake_kind(i) < 2) {
+      // A set of kind below 2 gives its force scale by the cylinder
+      // diameter d, the pressure p, the lever ratio r, the efficiency e and
+      // the divisor n: the cylinder force p*pi*d^2/4 times r*e, over n,
+      // times 1.0E-6.
+      float d = 0.0f, p = 0.0f, r = 0.0f, e = 0.0f, n = 0.0f;
+      read({d, p, r, e, n}, counted_entry("set", i, sets, sets_line, "values d, p, r, e, n"));
+      bp.brake_shoe_count(i) = n;
+      bp.brake_shoe_force(i) = ((((p * 0.7853981f) * r) * e) * d) * d / n * 1.0E-6f;
+    } else {
+      read({bp.brake_shoe_count(i), bp.brake_shoe_force(i)},
+           counted_entry("set", i, sets, sets_line, "notch level and force scale"));
+    }
+    // The force scale multiplies the brake laws: it must be a finite force
+    // (a zero divisor n makes it infinite) that does not push the train.
+    if (!(bp.brake_shoe_force(i) >= 0.0f) || !std::isfinite(bp.brake_shoe_force(i) * 1.0E6f))
+      stop_with_bad_value(ctx, kLabel, unit, set,
+                          "force scale " + value_text(bp.brake_shoe_force(i)) + ", must be finite and 0 or more");
+  }
+
+  const std::int32_t types = std::max(ctx.vehicles.vehicle_type_count, 0);
+  bp.type_brake_set.resize(types);
+  bp.type_brake_set.fill(1);
+  bp.type_coupler_spring.resize(types);
+  for (std::int32_t t = 1; t <= types; ++t)
+    read({bp.type_brake_set(t)}, "brake set of vehicle type " + std::to_string(t));
+  for (std::int32_t t = 1; t <= types; ++t)
+    read({bp.type_coupler_spring(t)}, "coupler spring of vehicle type " + std::to_string(t));
+  // The brake modes index the sets with these numbers.
+  for (std::int32_t t = 1; t <= types; ++t)
+    if (bp.type_brake_set(t) < 1 || bp.type_brake_set(t) > bp.brake_set_count)
+      stop_with_bad_value(ctx, kLabel, unit, "brake set of vehicle type " + std::to_string(t),
+                          std::to_string(bp.type_brake_set(t)) + ", must name one of the file's " +
+                              std::to_string(sets) + " brake sets");
+}
+
+}  // namespace tb

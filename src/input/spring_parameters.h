@@ -1,0 +1,44 @@
+// Reader of the spring-damper parameter files
+// "NonlinearSpringParameters_Vehicletypes.dat" and
+// "NonlinearSpringParameters_Bridge.dat".
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "model/run_context.h"
+
+namespace tb {
+
+// A bridge file given with the vertical axis as z: its DOFs 2 and 3, and 5
+// and 6, change places (the same table turns them back).
+inline constexpr std::int32_t swapped_spring_dof[7] = {0, 1, 3, 2, 4, 6, 5};
+
+// The force laws' own checks of a law record, made as soon as the record is
+// read: whether its code names a law of the program, and whether the law can
+// use its parameters p[1..10] (p[1] the code) at the time step.
+struct SpringLawChecks {
+  bool (*known_law)(float code);
+  bool (*usable_parameters)(const std::array<float, 11>& p, float time_step);
+};
+
+// What the reading leaves for the checks of the models' spring ids against
+// the two files, besides the table.
+struct SpringFilesRead {
+  bool vehicle_file_open = false;  // the file was there to be read
+  bool bridge_file_open = false;
+  std::vector<char> vehicle_ids_given;  // (0..NV) 1 for each id that a block of the vehicle file gives
+};
+
+// Reads both headers and the id blocks of both files (unit_vehicle_springs,
+// unit_bridge_springs) into SpringParameterTable: vehicle id v into row v,
+// bridge id b into row NV + b, NV being the vehicle file's id count
+// (vehicle_spring_id_count). A file that is not there, or is empty, gives no
+// laws, and the vehicle file's NV is then the vehicle type library's largest
+// spring count. Each law record is checked as it is read, against its value
+// count and by `laws`. Closes both units. Bad input stops with the label
+// "\NonlinearSpringParameters.dat".
+SpringFilesRead read_spring_parameter_files(RunContext& ctx, const SpringLawChecks& laws);
+
+}  // namespace tb

@@ -1,4 +1,4 @@
-#include "results/result_statistics.h"
+#include "result_reports/result_statistics.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fixtures/train_builders.h"
-#include "series_reader.h"
+#include "../results/series_reader.h"
 #include "test_support.h"
 
 namespace tb {

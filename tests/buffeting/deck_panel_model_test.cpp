@@ -1,4 +1,4 @@
-#include "wind/buffeting_parameters.h"
+#include "buffeting/deck_panel_model.h"
 
 #include <gtest/gtest.h>
 

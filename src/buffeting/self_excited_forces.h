@@ -2,7 +2,7 @@
 // the buffeting path: the section transfer matrices between a station's nodal
 // values and its section values, the self-excited section forces of one
 // station with its aerodynamic memory, and one recursive-convolution step of
-// a memory state.
+// a memory state. No run path calls these routines.
 #pragma once
 
 #include <cstdint>

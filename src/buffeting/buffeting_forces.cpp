@@ -1,4 +1,4 @@
-#include "wind/buffeting_forces.h"
+#include "buffeting/buffeting_forces.h"
 
 #include <string_view>
 #include <vector>
@@ -7,8 +7,8 @@
 #include "model/file_names.h"
 #include "numerics/wind_math.h"
 #include "platform/units.h"
-#include "wind/buffeting_parameters.h"
-#include "wind/self_excited_forces.h"
+#include "buffeting/deck_panel_model.h"
+#include "buffeting/self_excited_forces.h"
 #include "wind/wind_forces.h"
 
 namespace tb {
@@ -248,6 +248,13 @@ void compute_bridge_buffeting_modal_forces(RunContext& ctx, float time, float* m
       modal_force[m - 1] = modal_force[m - 1] + sum;
     }
   }
+}
+
+void commit_buffeting_stations(BuffetingWindData& b) {
+  if (!b.station_displacements.allocated()) return;
+  b.station_prev_displacements.assign_from(b.station_displacements);
+  b.station_prev_velocities.assign_from(b.station_velocities);
+  b.station_prev_memory.assign_from(b.station_memory);
 }
 
 }  // namespace tb

@@ -1,6 +1,7 @@
 // Buffeting of the bridge deck: the turbulent wind field turned into
 // generalised forces on the bridge modes through the deck panel model, with
-// the self-excited forces of the deck's motion.
+// the self-excited forces of the deck's motion. No run path calls these
+// routines.
 #pragma once
 
 #include <cstdint>
@@ -33,5 +34,12 @@ void compute_element_buffeting_forces(RunContext& ctx, float length, float& deck
 // is visited; the deck motion is taken from the bridge modal state when the
 // integration has created it. Without wind the forces are 0.
 void compute_bridge_buffeting_modal_forces(RunContext& ctx, float time, float* modal_force);
+
+// The step's commit of the buffeting stations: their deck motion and
+// aerodynamic memory become the previous step's, which the self-excited
+// forces of the next step read. A driver of the buffeting forces calls it
+// after each accepted time step; it does nothing while the forces have not
+// created the station arrays.
+void commit_buffeting_stations(BuffetingWindData& b);
 
 }  // namespace tb

@@ -1,6 +1,7 @@
-// The deck panel model of the buffeting path, "ParameterInput.dat": section
-// outlines of straight panels with linear pressures, span groups of node rows
-// and the station table, and the lookup of the stations' bridge nodes.
+// The deck panel model of the buffeting path: the panel geometry of the
+// section outlines and the station table of the span groups, both derived
+// from "ParameterInput.dat" (read by input/buffeting_parameter_file.h), and
+// the lookup of the stations' bridge nodes. No run path calls these routines.
 #pragma once
 
 #include <cstdint>
@@ -9,11 +10,10 @@
 
 namespace tb {
 
-// Opens "ParameterInput.dat" in the working directory on
-// unit_parameter_input, reads the section outlines and the span groups into
-// ctx.buffeting, derives the panel geometry and the station table (node
-// numbers as read) and leaves the file open. The file must be complete and
-// consistent; anything else stops the run with a data error.
+// Reads "ParameterInput.dat" (read_buffeting_parameter_file, which leaves the
+// file open on unit_parameter_input), then derives into ctx.buffeting the
+// station table (node numbers as read) and the panel geometry. The file must
+// be complete and consistent; anything else stops the run with a data error.
 void read_buffeting_wind_parameters(RunContext& ctx);
 
 // Replaces the node numbers of every station by their positions in the bridge

@@ -1,4 +1,4 @@
-#include "wind/buffeting_forces.h"
+#include "buffeting/buffeting_forces.h"
 
 #include <gtest/gtest.h>
 
@@ -221,6 +221,28 @@ TEST(BuffetingModalForces, SelfExcitedForcesOfTheDeckMotion) {
   EXPECT_NEAR(b.station_velocities(6 + 3, 5), 0.13, 1e-7);
   EXPECT_EQ(b.station_memory(4, 5), 0.0f);
   EXPECT_EQ(b.station_displacements(3, 2), 0.0f);  // stations between the visits stay at rest
+}
+
+// The step's commit keeps the stations' motion and memory as the previous
+// step's; before the forces have created the stations it does nothing.
+TEST(BuffetingModalForces, TheStepCommitKeepsTheStationMotionForTheNextStep) {
+  Deck d(square_deck_file(), 0, true);
+  RunContext& c = *d.t;
+  BuffetingWindData& b = c.buffeting;
+  commit_buffeting_stations(b);
+  EXPECT_FALSE(b.station_prev_displacements.allocated());
+  c.solver.bridge_modal_state.resize(2, 3);
+  c.solver.bridge_modal_state(1, 1) = 0.01;
+  c.solver.bridge_modal_state(1, 2) = 0.1;
+  float f[2];
+  compute_bridge_buffeting_modal_forces(c, 1.3f, f);
+  EXPECT_EQ(b.station_prev_displacements(6 + 3, 5), 0.0f);
+  b.station_memory(2, 5) = 0.25f;
+  commit_buffeting_stations(b);
+  EXPECT_EQ(b.station_prev_displacements(6 + 3, 5), b.station_displacements(6 + 3, 5));
+  EXPECT_NE(b.station_prev_displacements(6 + 3, 5), 0.0f);
+  EXPECT_EQ(b.station_prev_velocities(6 + 3, 5), b.station_velocities(6 + 3, 5));
+  EXPECT_EQ(b.station_prev_memory(2, 5), 0.25f);
 }
 
 TEST(BuffetingModalForces, NoForceWithoutWindOrVisitedStations) {

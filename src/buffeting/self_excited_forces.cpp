@@ -1,4 +1,4 @@
-#include "wind/self_excited_forces.h"
+#include "buffeting/self_excited_forces.h"
 
 #include <cmath>
 

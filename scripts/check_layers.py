@@ -19,11 +19,12 @@ Folders of one layer include each other only where the physics asks for it:
 each such include is listed in SAME_LAYER below, and any other one fails the
 check as well, so that a new one is a decision, not a slip.
 
-The files that no run calls (UNREACHED below: the folders result_reports and
-buffeting, and the reader of the buffeting path's parameter file in input)
-are built into a library of their own, which the program does not link. They
-may include live files, but no live file, whatever its layer, may include
-one of them: the program cannot come to depend on them.
+The routines that no run calls (UNREACHED below: the folders result_reports
+and buffeting, and the reader of the buffeting path's parameter file in
+input) are built into a library of their own, which the program does not
+link; the record that only they use (model/buffeting_wind_data.h) goes with
+them. They may include live files, but no live file, whatever its layer, may
+include one of them: the program cannot come to depend on them.
 
     python3 scripts/check_layers.py [--root DIR]
 
@@ -52,10 +53,11 @@ LAYER_OF = {folder: level for level, folders in enumerate(LAYERS) for folder in 
 # (including file, included file), both relative to src/.
 SAME_LAYER = set()
 
-# The files that no run calls: every file of these folders, and these files
-# (relative to src/).
+# The routines that no run calls and the record that only they use: every
+# file of these folders, and these files (relative to src/).
 UNREACHED_FOLDERS = ("result_reports", "buffeting")
-UNREACHED_FILES = ("input/buffeting_parameter_file.h", "input/buffeting_parameter_file.cpp")
+UNREACHED_FILES = ("input/buffeting_parameter_file.h", "input/buffeting_parameter_file.cpp",
+                   "model/buffeting_wind_data.h")
 
 
 def unreached(name):
@@ -121,8 +123,8 @@ def problems(src):
                 found.append("%s includes %s: %s and %s are one layer, and this include is not among the "
                              "listed ones (scripts/check_layers.py)" % (name, named, folder, target))
             elif unreached(target_file) and not unreached(name):
-                found.append("%s includes %s, a routine that no run calls: a live file must not depend on it "
-                             "(scripts/check_layers.py)" % (name, named))
+                found.append("%s includes %s, which belongs to the routines that no run calls: a live file must "
+                             "not depend on it (scripts/check_layers.py)" % (name, named))
     return found
 
 

@@ -21,8 +21,7 @@ namespace {
 
 // Stations of every group from its row 1 (the other rows' last node numbers
 // are not consulted), and the node number of every row at every station.
-void build_station_table(RunContext& ctx) {
-  BuffetingWindData& b = ctx.buffeting;
+void build_station_table(RunContext& ctx, BuffetingWindData& b) {
   const std::int32_t ng = b.span_group_count;
   b.group_station_count.resize(ng);
   b.group_station_offset.resize(ng);
@@ -64,8 +63,7 @@ void build_station_table(RunContext& ctx) {
 // the end shares of the linear pressure of every panel. The outline is closed
 // through the panels' start points: a panel's end arm is the next panel's
 // start arm.
-void derive_panel_geometry(RunContext& ctx) {
-  BuffetingWindData& b = ctx.buffeting;
+void derive_panel_geometry(RunContext& ctx, BuffetingWindData& b) {
   const std::int32_t np = b.max_panel_count;
   const std::int32_t ns = b.deck_section_count;
   for (Array2<float>* a : {&b.panel_start_arm_x, &b.panel_start_arm_y, &b.panel_end_arm_x, &b.panel_end_arm_y,
@@ -134,14 +132,13 @@ std::int32_t buffeting_station_group(const BuffetingWindData& b, std::int64_t st
   return 0;
 }
 
-void read_buffeting_wind_parameters(RunContext& ctx) {
-  read_buffeting_parameter_file(ctx);
-  build_station_table(ctx);
-  derive_panel_geometry(ctx);
+void read_buffeting_wind_parameters(RunContext& ctx, BuffetingWindData& b) {
+  read_buffeting_parameter_file(ctx, b);
+  build_station_table(ctx, b);
+  derive_panel_geometry(ctx, b);
 }
 
-void locate_buffeting_wind_node(RunContext& ctx) {
-  BuffetingWindData& b = ctx.buffeting;
+void locate_buffeting_wind_node(RunContext& ctx, BuffetingWindData& b) {
   const BridgeModalModel& bridge = ctx.bridge;
   const std::int32_t nodes =
       std::min<std::int32_t>(bridge.bridge_node_count, static_cast<std::int32_t>(bridge.node_numbers.size()));

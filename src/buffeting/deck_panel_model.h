@@ -6,21 +6,22 @@
 
 #include <cstdint>
 
+#include "model/buffeting_wind_data.h"
 #include "model/run_context.h"
 
 namespace tb {
 
 // Reads "ParameterInput.dat" (read_buffeting_parameter_file, which leaves the
-// file open on unit_parameter_input), then derives into ctx.buffeting the
+// file open on unit_parameter_input), then derives into b the
 // station table (node numbers as read) and the panel geometry. The file must
 // be complete and consistent; anything else stops the run with a data error.
-void read_buffeting_wind_parameters(RunContext& ctx);
+void read_buffeting_wind_parameters(RunContext& ctx, BuffetingWindData& b);
 
 // Replaces the node numbers of every station by their positions in the bridge
 // node list, for the rows of the section that the station's row-1 node number
 // selects. A number the bridge lacks stops the run (node number outside the
 // definition). Runs once, right after the reader.
-void locate_buffeting_wind_node(RunContext& ctx);
+void locate_buffeting_wind_node(RunContext& ctx, BuffetingWindData& b);
 
 // Section id of the last span group whose row-1 range (both ends included)
 // holds the node number; 0 when no group holds it.

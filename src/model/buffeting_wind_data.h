@@ -13,8 +13,9 @@
 // The panel model and the station table are read once from
 // "ParameterInput.dat"; the transfer matrices and the station arrays are
 // created by the buffeting generator on its first call. Every array is zeroed
-// when it is created. Only the buffeting path (src/buffeting/), which no run
-// calls, fills this record; in a run it stays empty.
+// when it is created. Only the buffeting path (src/buffeting/) and the reader
+// of its parameter file, which no run calls, use this record: the caller of
+// the buffeting forces holds it, and the run context does not.
 #pragma once
 
 #include <cstdint>

@@ -181,9 +181,9 @@ void correlate_with_irregularity_twin(const float* irregularity, const float* re
   correlate_with_irregularity(irregularity, response, n, count, coefficient);
 }
 
-void report_result_statistics(RunContext& ctx, std::int32_t result_unit, std::int32_t report_unit) {
+void report_result_statistics(RunContext& ctx, StatisticsReportTitle& title, std::int32_t result_unit,
+                              std::int32_t report_unit) {
   UnitTable& units = ctx.units;
-  StatisticsReportTitle& title = ctx.statistics_title;
   set_title(ctx.control, result_unit, title);
   const bool irregularity_file = result_unit == ctx.control.unit_res_wheelset_irregularity;
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Checks that no source file includes a header from a layer above its own.
+"""Checks that no source file includes a header from a layer above its own,
+and that no live file includes one of the routines that no run calls.
 
 The folders of src/ stack in layers, bottom to top:
 
@@ -8,6 +9,8 @@ The folders of src/ stack in layers, bottom to top:
     model                             one header per shared record
     numerics, input                   numerical helpers; the readers and their stops
     track, interaction, wind, results the physics
+    result_reports, buffeting         routines that no run calls: the reports on
+                                      stored result series, the buffeting path
     integration                       the stage loop and its schemes
     run                               the run's orchestrator and the program's entry
 
@@ -15,6 +18,13 @@ A file may include headers of its own folder and of the layers below it.
 Folders of one layer include each other only where the physics asks for it:
 each such include is listed in SAME_LAYER below, and any other one fails the
 check as well, so that a new one is a decision, not a slip.
+
+The routines that no run calls (UNREACHED below: the folders result_reports
+and buffeting, and the reader of the buffeting path's parameter file in
+input) are built into a library of their own, which the program does not
+link; the record that only they use (model/buffeting_wind_data.h) goes with
+them. They may include live files, but no live file, whatever its layer, may
+include one of them: the program cannot come to depend on them.
 
     python3 scripts/check_layers.py [--root DIR]
 
@@ -33,6 +43,7 @@ LAYERS = [
     ("model",),
     ("numerics", "input"),
     ("track", "interaction", "wind", "results"),
+    ("result_reports", "buffeting"),
     ("integration",),
     ("run",),
 ]
@@ -41,6 +52,17 @@ LAYER_OF = {folder: level for level, folders in enumerate(LAYERS) for folder in 
 # Includes between two folders of one layer that the physics asks for:
 # (including file, included file), both relative to src/.
 SAME_LAYER = set()
+
+# The routines that no run calls and the record that only they use: every
+# file of these folders, and these files (relative to src/).
+UNREACHED_FOLDERS = ("result_reports", "buffeting")
+UNREACHED_FILES = ("input/buffeting_parameter_file.h", "input/buffeting_parameter_file.cpp",
+                   "model/buffeting_wind_data.h")
+
+
+def unreached(name):
+    return name.split("/")[0] in UNREACHED_FOLDERS or name in UNREACHED_FILES
+
 
 # Every include, quoted or in angle brackets. A quoted name is looked up as
 # the compiler does: beside the including file first, then under src/ (the
@@ -100,11 +122,15 @@ def problems(src):
             elif target != folder and LAYER_OF[target] == LAYER_OF[folder] and (name, target_file) not in SAME_LAYER:
                 found.append("%s includes %s: %s and %s are one layer, and this include is not among the "
                              "listed ones (scripts/check_layers.py)" % (name, named, folder, target))
+            elif unreached(target_file) and not unreached(name):
+                found.append("%s includes %s, which belongs to the routines that no run calls: a live file must "
+                             "not depend on it (scripts/check_layers.py)" % (name, named))
     return found
 
 
 def main():
-    parser = argparse.ArgumentParser(description="Checks that no source file includes from a layer above its own.")
+    parser = argparse.ArgumentParser(description="Checks that no source file includes from a layer above its own, "
+                                                 "nor a live file one of the routines that no run calls.")
     parser.add_argument("--root", default=str(Path(__file__).resolve().parents[1]),
                         help="the top of the source tree (default: this script's tree)")
     args = parser.parse_args()

@@ -7,7 +7,9 @@ namespace tb {
 
 void reset_dynamic_state(RunContext& ctx) {
   SolverState& s = ctx.solver;
-  // Tables a path did not create are empty, so filling them does nothing.
+  // Tables a path did not create are empty, so filling them does nothing
+  // (the spare iterate tables among them, until copy_spare_state creates
+  // them).
   s.bridge_modal_state.fill(0.0);
   s.bridge_modal_state_prev_step.fill(0.0);
   s.bridge_modal_state_two_back.fill(0.0);
@@ -52,6 +54,14 @@ void copy_spare_state(RunContext& ctx, std::int32_t slot, std::int32_t enabled, 
                                &s.bridge_modal_state_iterate3};
   Array4<double>* vehicle[3] = {&s.vehicle_modal_state_iterate1, &s.vehicle_modal_state_iterate2,
                                 &s.vehicle_modal_state_iterate3};
+  // The iterate tables exist only for this routine: the first call creates
+  // them zeroed, in the shape of the modal states.
+  const Array2<double>& b = s.bridge_modal_state;
+  const Array4<double>& v = s.vehicle_modal_state;
+  for (Array2<double>* a : bridge)
+    if (!a->allocated()) a->resize(b.extent(1), b.extent(2));
+  for (Array4<double>* a : vehicle)
+    if (!a->allocated()) a->resize(v.extent(1), v.extent(2), v.extent(3), v.extent(4));
   if (slot >= 0 && slot <= 2) {
     bridge[slot]->assign_from(s.bridge_modal_state);
     vehicle[slot]->assign_from(s.vehicle_modal_state);

@@ -1,5 +1,5 @@
 // Reset of the dynamic state between speed stages, and the Aitken
-// extrapolation of stored iterates.
+// extrapolation of stored iterates (which no run path calls).
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,10 @@ namespace tb {
 // rest.
 void reset_dynamic_state(RunContext& ctx);
 
-// slot 0, 1, 2: stores the current states as iterate 1, 2, 3; any other slot
+// No run path calls this extrapolation of the iteration, nor its Aitken step
+// below: the equilibrium iteration of the step loop does without them.
+// slot 0, 1, 2: stores the current states as iterate 1, 2, 3 (the spare
+// iterate tables, created zeroed by the first call); any other slot
 // extrapolates the states from the three stored iterates. Only when enabled
 // is 1.
 void copy_spare_state(RunContext& ctx, std::int32_t slot, std::int32_t enabled, std::int32_t a, std::int32_t b);

@@ -43,17 +43,6 @@ void copy_table(Array4<double>& to, const Array4<double>& from) { std::copy(from
 void copy_table(Array1<double>& to, const Array1<double>& from) { std::copy(from.data(), from.data() + from.size(), to.data()); }
 void copy_table(Array3<double>& to, const Array3<double>& from) { std::copy(from.data(), from.data() + from.size(), to.data()); }
 
-// The deck motion and aerodynamic memory of the buffeting stations, kept as
-// the previous step's for the next step; nothing while the buffeting path has
-// not created them.
-void commit_buffeting_stations(RunContext& ctx) {
-  BuffetingWindData& b = ctx.buffeting;
-  if (!b.station_displacements.allocated()) return;
-  b.station_prev_displacements.assign_from(b.station_displacements);
-  b.station_prev_velocities.assign_from(b.station_velocities);
-  b.station_prev_memory.assign_from(b.station_memory);
-}
-
 // Whether two state tables hold the same values, bit for bit.
 bool same_values(const double* a, const double* b, std::size_t n) { return std::equal(a, a + n, b); }
 
@@ -232,8 +221,6 @@ float compute_max_relative_change(RunContext& ctx, const double* old_values, con
   return static_cast<float>(result);
 }
 
-void empty_iteration_hook(std::int32_t, std::int32_t) {}
-
 bool vehicles_take_part(const RunContext& ctx) {
   return ctx.vehicles.vehicle_type_count >= 1 && ctx.vehicles.contact_type(1) != -1;
 }
@@ -266,7 +253,8 @@ void allocate_solver_state(RunContext& ctx, bool step_by_step) {
   const std::string vehicle_counts = "train header: " + std::to_string(t) + " trains of up to " + std::to_string(j) +
                                      " vehicles of up to " + std::to_string(vm) + " modes";
   const CountSource vehicles{vehicle_organization_file, ctx.control.unit_vehicle_organization, vehicle_counts};
-  // Up to 9 state tables of 3 values and 2 force tables per mode.
+  // Up to 9 state tables of 3 values and 2 force tables per mode, the spare
+  // iterate tables that copy_spare_state creates on first use included.
   check_tables_fit_memory(ctx, vehicles, 8.0 * 29.0 * std::max(t, 0) * std::max(j, 0) * std::max(vm, 0));
   resize_from_counts(ctx, bridge, s.quasi_static_modal_displacement, m);
   for (Array2<double>* a : {&s.bridge_modal_state, &s.bridge_modal_state_prev_step})
@@ -282,12 +270,8 @@ void allocate_solver_state(RunContext& ctx, bool step_by_step) {
     resize_from_counts(ctx, bridge, s.bridge_modal_state_two_back, m, 3);
     resize_from_counts(ctx, vehicles, s.vehicle_modal_state_two_back, t, j, vm, 3);
   }
-  for (Array2<double>* a : {&s.bridge_modal_state_prev_iter, &s.bridge_modal_state_iterate1,
-                            &s.bridge_modal_state_iterate2, &s.bridge_modal_state_iterate3})
-    resize_from_counts(ctx, bridge, *a, m, 3);
-  for (Array4<double>* a : {&s.vehicle_modal_state_prev_iter, &s.vehicle_modal_state_iterate1,
-                            &s.vehicle_modal_state_iterate2, &s.vehicle_modal_state_iterate3})
-    resize_from_counts(ctx, vehicles, *a, t, j, vm, 3);
+  resize_from_counts(ctx, bridge, s.bridge_modal_state_prev_iter, m, 3);
+  resize_from_counts(ctx, vehicles, s.vehicle_modal_state_prev_iter, t, j, vm, 3);
 }
 
 void note_step_off_contact_table(RunContext& ctx, float step) {
@@ -385,7 +369,6 @@ class StepByStepScheme final : public StageScheme {
         apply_external_and_wind_forces(ctx, stage, step);
         integrate_bridge_modal_step(ctx);
       }
-      empty_iteration_hook(ctx.step.iteration_count, 0);
       changes.vehicle_before = changes.vehicle;
       changes.bridge_before = changes.bridge;
       changes.vehicle = compute_max_relative_change(ctx, s.vehicle_modal_state_prev_iter.data(),
@@ -406,8 +389,8 @@ class StepByStepScheme final : public StageScheme {
   }
 
   // The step's state becomes the previous step's: the explicit scheme's
-  // two-back tables first, then the modal states and forces, the buffeting
-  // stations and the spring-damper histories.
+  // two-back tables first, then the modal states and forces and the
+  // spring-damper histories.
   void commit() {
     SolverState& s = ctx_.solver;
     if (explicit_scheme_) {
@@ -418,7 +401,6 @@ class StepByStepScheme final : public StageScheme {
     copy_table(s.bridge_modal_force_prev_step, s.bridge_modal_force);
     copy_table(s.vehicle_modal_state_prev_step, s.vehicle_modal_state);
     copy_table(s.vehicle_modal_force_prev_step, s.vehicle_modal_force);
-    commit_buffeting_stations(ctx_);
     commit_spring_states(ctx_);
   }
 

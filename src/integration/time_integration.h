@@ -66,13 +66,10 @@ enum class IterationEnd { go_on, accept };
 IterationEnd pass_outcome(const RunContext& ctx, const PassChanges& changes, const ForceTermSizes& sizes,
                           bool vehicle_pass, bool bridge_pass);
 
-// Called once per pass; does nothing.
-void empty_iteration_hook(std::int32_t a, std::int32_t b);
-
 // Pieces shared with the Runge-Kutta driver and the run's stop path.
 // Allocates and zeroes the solver state; `step_by_step` adds the
-// previous-iteration and spare tables (and, for the explicit scheme, the
-// two-back tables).
+// previous-iteration tables (and, for the explicit scheme, the two-back
+// tables). The spare iterate tables are left to copy_spare_state.
 void allocate_solver_state(RunContext& ctx, bool step_by_step);
 // The lines at a stage's end (or where a stop ends it) that count its time
 // steps with a system response above the blow-up limit, its steps accepted

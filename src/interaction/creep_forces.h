@@ -35,14 +35,14 @@ ContactGeometryRow lookup_contact_geometry_row(const RunContext& ctx, float late
 
 // Kalker's coefficients of a contact with rolling radius r, transverse radii
 // of wheel and rail and normal force nc on the contact plane; all 0 when
-// nc <= 0.
+// nc <= 0. No run path calls it: compute_creep_forces forms its own.
 CreepCoefficients compute_creep_forces_short(const RunContext& ctx, float rolling_radius,
                                              float wheel_profile_radius, float rail_profile_radius,
                                              float contact_normal_force);
 
 // The same for a conical wheel (transverse radii 1.0E6 and 0.3 m, shear
 // modulus 7.692308E10) of rolling radius 0.05*p*q + r0, which is returned in
-// rolling_radius when nc > 0.
+// rolling_radius when nc > 0. No run path calls it.
 CreepCoefficients compute_wheel_creep_forces_short(const RunContext& ctx, float p, float q,
                                                    float nominal_radius, float contact_normal_force,
                                                    float& rolling_radius);
@@ -76,6 +76,7 @@ void compute_creep_forces(const RunContext& ctx, float curvature, float lateral,
 // backwards mirrors the lateral inputs and the lateral force. Afterwards the
 // roll angle, rate and acceleration grow by 0.05/b times the lateral
 // displacement, velocity and acceleration (the roll of the coned wheelset).
+// No run path calls this variant of compute_creep_forces.
 void compute_wheel_creep_forces_variant(const RunContext& ctx, std::int32_t wheel, float lateral,
                                         float lateral_rate, float lateral_acceleration, float yaw,
                                         float yaw_rate, float& roll, float& roll_rate, float& roll_acceleration,

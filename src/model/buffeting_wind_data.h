@@ -13,7 +13,9 @@
 // The panel model and the station table are read once from
 // "ParameterInput.dat"; the transfer matrices and the station arrays are
 // created by the buffeting generator on its first call. Every array is zeroed
-// when it is created.
+// when it is created. Only the buffeting path (src/buffeting/) and the reader
+// of its parameter file, which no run calls, use this record: the caller of
+// the buffeting forces holds it, and the run context does not.
 #pragma once
 
 #include <cstdint>
@@ -66,7 +68,7 @@ struct BuffetingWindData {
   Array3<float> section_transfer;         // (6, 6 np, ns)
 
   // Station motion and aerodynamic memory, current and as at the end of the
-  // previous time step (the step commit copies them).
+  // previous time step (commit_buffeting_stations copies them).
   Array2<float> station_displacements;       // (6 np, nst)
   Array2<float> station_velocities;          // (6 np, nst)
   Array2<float> station_prev_displacements;  // (6 np, nst)

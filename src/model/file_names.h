@@ -37,6 +37,7 @@ inline constexpr std::string_view spring_parameters_label = "\\NonlinearSpringPa
 // Input files of the working directory.
 inline constexpr std::string_view contact_coefficients_file = "WormCoeefficient.dat";
 inline constexpr std::string_view contact_geometry_file = "Geometry.dat";
+// Read only by the buffeting path, which no run calls.
 inline constexpr std::string_view buffeting_parameters_file = "ParameterInput.dat";
 
 // The contact coefficient file as the stops of its reader name it (in

@@ -5,7 +5,6 @@
 
 #include "model/brake_parameters.h"
 #include "model/bridge_modal_model.h"
-#include "model/buffeting_wind_data.h"
 #include "model/contact_coefficient_table.h"
 #include "model/contact_geometry_table.h"
 #include "model/external_force_table.h"
@@ -20,7 +19,6 @@
 #include "model/solver_state.h"
 #include "model/spring_element_state.h"
 #include "model/spring_parameter_table.h"
-#include "model/statistics_report_title.h"
 #include "model/step_control.h"
 #include "model/track_irregularity.h"
 #include "model/track_model.h"
@@ -62,8 +60,6 @@ struct RunContext {
   BrakeParameters brakes;
   WindParameters wind;
   WindField wind_field;
-  BuffetingWindData buffeting;  // deck panel model of the buffeting path; empty unless that path runs
-  StatisticsReportTitle statistics_title;  // title of the last result statistics report
   InputRewrites rewrites;  // input files written back once the run starts
 
   // Records of the integration.

@@ -30,7 +30,9 @@ struct SolverState {
   Array4<double> vehicle_modal_state_two_back;   // (t, j, m, 3) explicit scheme only
   Array3<double> vehicle_modal_force;            // (t, j, m)
   Array3<double> vehicle_modal_force_prev_step;  // (t, j, m)
-  Array2<double> bridge_modal_state_iterate1;    // spare iterate tables
+  // Spare iterate tables of copy_spare_state (integration/reset.h), which no
+  // run path calls: empty until that routine creates them.
+  Array2<double> bridge_modal_state_iterate1;
   Array2<double> bridge_modal_state_iterate2;
   Array2<double> bridge_modal_state_iterate3;
   Array4<double> vehicle_modal_state_iterate1;

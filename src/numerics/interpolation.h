@@ -18,10 +18,11 @@ namespace tb {
                                         const float* y, const float* xe, float* ye);
 
 // The polynomial through all n points, evaluated (or extrapolated) at xe;
-// 0 when n <= 0.
+// 0 when n <= 0. No run path calls this twin of lagrange_interpolate (the
+// tests take it as the reference of one window).
 void lagrange_value_at_point(std::int32_t n, const float* x, const float* y, float xe, float& ye);
 
-// d(1) = 0, d(i) = a(i) - a(i-1).
+// d(1) = 0, d(i) = a(i) - a(i-1). No run path calls it, nor the one below.
 void first_difference(const float* a, float* d, std::int32_t n);
 
 // The first difference, then d(i) := d(i) - d(i-1) in increasing i on the

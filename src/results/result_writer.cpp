@@ -282,14 +282,6 @@ void record_output_instant(RunContext& ctx, std::int32_t stage, float step, std:
   write_step_results(ctx, stage, step, step_count);
 }
 
-std::vector<std::int32_t> vehicle_wheel_entry_counts(const RunContext& ctx) {
-  std::vector<std::int32_t> counts;
-  for_each_vehicle(ctx, [&](std::int32_t, std::int32_t, std::int32_t type) {
-    counts.push_back(std::max(ctx.vehicles.vehicle_wheelset_count(type), 0));
-  });
-  return counts;
-}
-
 void end_stage_results(RunContext& ctx, std::int32_t stage, std::int32_t /*step_count*/) {
   ResultSeriesFile& rf = ctx.result_files;
   if (rf.block_stage == stage) return;

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "model/run_context.h"
 
@@ -35,11 +34,5 @@ void compute_quasi_static_modal_displacement(RunContext& ctx);
 // header counts has its block; the run header is written first when no call
 // has written it yet.
 void end_stage_results(RunContext& ctx, std::int32_t stage, std::int32_t step_count);
-
-// The wheel entry count of every vehicle, in the channel order of the wheel
-// entry files: trains in order, the vehicles of a train in fleet order, a
-// type's count taken only when it is positive. The pairs of an entry file lie
-// within a vehicle: its entries 2k-1 and 2k are the wheels of pair k.
-std::vector<std::int32_t> vehicle_wheel_entry_counts(const RunContext& ctx);
 
 }  // namespace tb

@@ -399,6 +399,7 @@ TEST(Reset, ClearsTheDynamicStateButKeepsTheQuasiStaticDisplacement) {
   DriverRun r;
   RunContext& c = *r.m.t;
   allocate_solver_state(c, true);
+  copy_spare_state(c, 2, 1, 0, 0);  // creates the spare iterate tables
   c.solver.bridge_modal_state(1, 1) = 1.0;
   c.solver.vehicle_modal_force(1, 1, 1) = 2.0;
   c.solver.vehicle_modal_state_iterate3(1, 1, 1, 2) = 3.0;
@@ -435,6 +436,40 @@ TEST(Reset, SpringHistoriesAreCommittedUnderTheirFlagAndRestoredAtTheStageEnd) {
   EXPECT_EQ(e.bridge_spring_force_prev(1, 3), 0.0f);
   EXPECT_EQ(e.bridge_spring_force(1, 3), 0.0f);
   EXPECT_EQ(e.bridge_spring_memory_prev(1, 2), 0.5f);
+}
+
+TEST(Reset, TheSpareIteratesExistOnlyOnceTheExtrapolationStoresOrUsesThem) {
+  // The step loop creates, zeroes and copies no spare iterate table; the
+  // extrapolation creates them zeroed in the shape of the modal states on its
+  // first call, whether that stores an iterate or extrapolates from them.
+  DriverRun r;
+  RunContext& c = *r.m.t;
+  SolverState& s = c.solver;
+  allocate_solver_state(c, true);
+  reset_dynamic_state(c);
+  EXPECT_FALSE(s.bridge_modal_state_iterate1.allocated());
+  EXPECT_FALSE(s.vehicle_modal_state_iterate3.allocated());
+  copy_spare_state(c, 0, 0, 0, 0);  // not enabled: nothing
+  EXPECT_FALSE(s.bridge_modal_state_iterate1.allocated());
+
+  s.bridge_modal_state(1, 1) = 2.0;
+  copy_spare_state(c, 1, 1, 0, 0);
+  EXPECT_EQ(s.bridge_modal_state_iterate2(1, 1), 2.0);
+  EXPECT_EQ(s.bridge_modal_state_iterate1.size(), s.bridge_modal_state.size());
+  EXPECT_EQ(s.bridge_modal_state_iterate1(1, 1), 0.0);
+  ASSERT_EQ(s.vehicle_modal_state_iterate3.size(), s.vehicle_modal_state.size());
+  for (int d = 1; d <= 4; ++d)
+    EXPECT_EQ(s.vehicle_modal_state_iterate3.extent(d), s.vehicle_modal_state.extent(d)) << d;
+
+  // From a fresh state: iterates 0, 0, 0 give d = 0, so every state stays,
+  // and the history shifts.
+  DriverRun fresh;
+  RunContext& f = *fresh.m.t;
+  allocate_solver_state(f, true);
+  f.solver.bridge_modal_state(1, 1) = 5.0;
+  copy_spare_state(f, 3, 1, 0, 0);
+  EXPECT_EQ(f.solver.bridge_modal_state(1, 1), 5.0);
+  EXPECT_EQ(f.solver.bridge_modal_state_iterate3(1, 1), 5.0);
 }
 
 TEST(Reset, AitkenStepExtrapolatesAndShiftsTheHistory) {

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """The layer check on a scratch tree: includes down the layers and within a
 folder pass; one that runs upward, one between two folders of one layer that
-is not listed, and a file outside the layered folders fail, each named in one
-line, whether the include is quoted or in angle brackets and whatever path
-leads to the file. And the tree itself passes."""
+is not listed, a file outside the layered folders, and a live file that
+includes one of the routines no run calls or their record (even from a layer
+above them, or from the folder of the parameter file reader) fail, each named in one line,
+whether the include is quoted or in angle brackets and whatever path leads to
+the file. And the tree itself passes."""
 
 import subprocess
 import sys
@@ -28,10 +30,19 @@ class Layers(unittest.TestCase):
         # Headers of each layer, and a file that includes down the layers, from
         # its own folder by a bare name, and standard headers.
         headers = {h: "#pragma once\n" for h in ("track/a.h", "input/b.h", "platform/c.h", "model/d.h",
-                                                  "integration/stage_loop.h")}
+                                                  "integration/stage_loop.h", "buffeting/e.h",
+                                                  "result_reports/f.h", "input/buffeting_parameter_file.h",
+                                                  "model/buffeting_wind_data.h")}
         down = {**headers,
                 "track/a.cpp": '#include "track/a.h"\n#include "input/b.h"\n#include <platform/c.h>\n'
-                               '#include "a.h"\n#include "../model/d.h"\n#include <vector>\n'}
+                               '#include "a.h"\n#include "../model/d.h"\n#include <vector>\n',
+                # The routines that no run calls include live files, the
+                # parameter file reader among them, and each other's.
+                "buffeting/e.cpp": '#include "buffeting/e.h"\n#include "track/a.h"\n'
+                                   '#include "input/buffeting_parameter_file.h"\n',
+                "input/buffeting_parameter_file.cpp": '#include "input/buffeting_parameter_file.h"\n'
+                                                      '#include "input/b.h"\n#include "model/buffeting_wind_data.h"\n',
+                "result_reports/f.cpp": '#include "f.h"\n#include <track/a.h>\n'}
         # (files, exit status, words of the line)
         cases = [
             (down, 0, None),
@@ -48,6 +59,15 @@ class Layers(unittest.TestCase):
             ({"track/h.cpp": '#include ".//track/./../integration//stage_loop.h"\n'}, 1,
              "integration lies above track"),
             ({"track/h.cpp": '#include "../../outside.h"\n', "../outside.h": "\n"}, 1, "outside src/"),
+            # A live file includes a routine that no run calls: from the layer
+            # above them, from the run, from beside the parameter file reader.
+            ({"integration/g.cpp": '#include "buffeting/e.h"\n'}, 1,
+             "integration/g.cpp includes \"buffeting/e.h\", which belongs to the routines that no run calls"),
+            ({"run/g.cpp": '#include <result_reports/f.h>\n'}, 1, "which belongs to the routines that no run calls"),
+            ({"input/g.cpp": '#include "buffeting_parameter_file.h"\n'}, 1,
+             "(input/buffeting_parameter_file.h), which belongs to the routines that no run calls"),
+            # Nor may a live record hold the record that only they use.
+            ({"model/g.h": '#include "buffeting_wind_data.h"\n'}, 1, "which belongs to the routines that no run calls"),
         ]
         for files, status, words in cases:
             with self.subTest(files=files), tempfile.TemporaryDirectory() as d:

@@ -18,6 +18,13 @@
 
 namespace tb {
 
+// The title of the report, kept from one report to the next: set from the
+// result unit at every report; a unit without a title of its own repeats the
+// previous one (blank before any title was set).
+struct StatisticsReportTitle {
+  std::string text = std::string(200, ' ');
+};
+
 // For every channel j of series (n x count, column j the values of channel
 // j): mean, maximum, minimum, signed extreme (the value of largest magnitude,
 // the maximum on a tie), sample standard deviation and mean +- 3 standard
@@ -49,8 +56,9 @@ void correlate_with_irregularity_twin(const float* irregularity, const float* re
 // channels, else the entries pair one after the other. The report ends with
 // two blank lines after the last stage, or without them where the file ends
 // before a stage's label record. The title comes from the result unit, or is
-// the previous report's (`statistics_title` of the run context). Opens and
-// closes neither unit.
-void report_result_statistics(RunContext& ctx, std::int32_t result_unit, std::int32_t report_unit);
+// the previous report's (`title`, which the caller keeps from one report to
+// the next). Opens and closes neither unit.
+void report_result_statistics(RunContext& ctx, StatisticsReportTitle& title, std::int32_t result_unit,
+                              std::int32_t report_unit);
 
 }  // namespace tb

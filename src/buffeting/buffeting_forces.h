@@ -1,10 +1,12 @@
 // Buffeting of the bridge deck: the turbulent wind field turned into
 // generalised forces on the bridge modes through the deck panel model, with
-// the self-excited forces of the deck's motion.
+// the self-excited forces of the deck's motion. No run path calls these
+// routines.
 #pragma once
 
 #include <cstdint>
 
+#include "model/buffeting_wind_data.h"
 #include "model/run_context.h"
 
 namespace tb {
@@ -28,10 +30,18 @@ void compute_element_buffeting_forces(RunContext& ctx, float length, float& deck
 
 // Buffeting and self-excited forces on the bridge modes at `time`, written
 // into modal_force[0 .. bridge_mode_count-1] (what it held is discarded).
-// The first call reads "ParameterInput.dat", locates the station nodes and
-// builds the section transfer matrices. Every fourth station along the span
+// The deck panel model and the station arrays are b's: the first call reads
+// "ParameterInput.dat" into it, locates the station nodes and builds the
+// section transfer matrices. Every fourth station along the span
 // is visited; the deck motion is taken from the bridge modal state when the
 // integration has created it. Without wind the forces are 0.
-void compute_bridge_buffeting_modal_forces(RunContext& ctx, float time, float* modal_force);
+void compute_bridge_buffeting_modal_forces(RunContext& ctx, BuffetingWindData& b, float time, float* modal_force);
+
+// The step's commit of the buffeting stations: their deck motion and
+// aerodynamic memory become the previous step's, which the self-excited
+// forces of the next step read. A driver of the buffeting forces calls it
+// after each accepted time step; it does nothing while the forces have not
+// created the station arrays.
+void commit_buffeting_stations(BuffetingWindData& b);
 
 }  // namespace tb

@@ -1,4 +1,4 @@
-#include "results/report_lines.h"
+#include "result_reports/report_lines.h"
 
 #include <vector>
 

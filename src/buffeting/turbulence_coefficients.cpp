@@ -1,4 +1,4 @@
-#include "wind/turbulence_coefficients.h"
+#include "buffeting/turbulence_coefficients.h"
 
 #include <cmath>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "results/result_statistics.h"
+#include "result_reports/result_statistics.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fixtures/train_builders.h"
-#include "series_reader.h"
+#include "../results/series_reader.h"
 #include "test_support.h"
 
 namespace tb {
@@ -71,22 +71,28 @@ TEST(ResultStatistics, CorrelationWithTheIrregularityOverItsWindow) {
   EXPECT_EQ(twin, expected);
 }
 
-// The report of a file read on the given unit, in the context t (a report
-// keeps its title in the context for the next one).
-std::string report_of(test::TestContext& t, std::int32_t unit, const std::vector<float>& file) {
-  RunContext& ctx = *t;
-  test::write_floats(t.dir / "series.bin", file);
+// A context for reports and the title that one report keeps for the next.
+struct Reports {
+  test::TestContext t;
+  StatisticsReportTitle title;
+};
+
+// The report of a file read on the given unit, in the context and with the
+// title of r.
+std::string report_of(Reports& r, std::int32_t unit, const std::vector<float>& file) {
+  RunContext& ctx = *r.t;
+  test::write_floats(r.t.dir / "series.bin", file);
   EXPECT_EQ(ctx.units.open(unit, "series.bin", OpenMode::old, UnitForm::binary), 0);
   EXPECT_EQ(ctx.units.open(60, "report.txt", OpenMode::unknown, UnitForm::text), 0);
-  report_result_statistics(ctx, unit, 60);
+  report_result_statistics(ctx, r.title, unit, 60);
   ctx.units.close(unit);
   ctx.units.close(60);
-  return test::read_file(t.dir / "report.txt");
+  return test::read_file(r.t.dir / "report.txt");
 }
 
 std::string report_of(std::int32_t unit, const std::vector<float>& file) {
-  test::TestContext t;
-  return report_of(t, unit, file);
+  Reports r;
+  return report_of(r, unit, file);
 }
 
 const std::string kRule = "  " + std::string(75, '=') + "\n";
@@ -143,8 +149,8 @@ TEST(ResultStatistics, TheIrregularityFileReportsStatisticsAndCorrelations) {
 // rails' three components vary at different records, so a channel taken
 // with another component reads 0.
 TEST(ResultStatistics, IrregularityPairsFollowTheVehiclesWheelPairs) {
-  test::TestContext t;
-  RunContext& ctx = *t;
+  Reports r;
+  RunContext& ctx = *r.t;
   ctx.vehicles.vehicle_type_count = 2;
   ctx.vehicles.vehicle_wheelset_count.resize(2);
   ctx.vehicles.vehicle_wheelset_count(1) = 3;
@@ -170,7 +176,7 @@ TEST(ResultStatistics, IrregularityPairsFollowTheVehiclesWheelPairs) {
   for (int r = 0; r < 3; ++r)
     for (const auto& column : columns) file.push_back(column[static_cast<std::size_t>(r)]);
 
-  const std::string report = report_of(t, 24, file);
+  const std::string report = report_of(r, 24, file);
   const std::string heading = " Correlation Coefficient with respect to corresponding track irregularity:\n";
   const std::size_t at = report.find(heading);
   ASSERT_NE(at, std::string::npos);
@@ -219,11 +225,11 @@ TEST(ResultStatistics, TheReportEndsWhereTheFileRunsOutOfStages) {
 TEST(ResultStatistics, AUnitWithoutATitleRepeatsThePreviousOne) {
   const std::vector<float> file{1, 0.01f, 0, 0};
   auto title_of = [](const std::string& report) { return report.substr(kRule.size(), 101); };
-  test::TestContext t;
-  EXPECT_EQ(title_of(report_of(t, 77, file)), std::string(100, ' ') + "\n");
-  EXPECT_EQ(title_of(report_of(t, 22, file)),
+  Reports r;
+  EXPECT_EQ(title_of(report_of(r, 77, file)), std::string(100, ' ') + "\n");
+  EXPECT_EQ(title_of(report_of(r, 22, file)),
             title_line("Wheelset Derailment Factors/Wheelset Lateral Contact forces Filtered"));
-  EXPECT_EQ(title_of(report_of(t, 77, file)),
+  EXPECT_EQ(title_of(report_of(r, 77, file)),
             title_line("Wheelset Derailment Factors/Wheelset Lateral Contact forces Filtered"));
 }
 

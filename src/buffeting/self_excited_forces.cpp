@@ -1,4 +1,4 @@
-#include "wind/self_excited_forces.h"
+#include "buffeting/self_excited_forces.h"
 
 #include <cmath>
 
@@ -21,8 +21,7 @@ float deck_reference_width(const WindParameters& wind) {
   return wind.set_width(2);
 }
 
-void build_section_transfer_matrices(RunContext& ctx) {
-  BuffetingWindData& b = ctx.buffeting;
+void build_section_transfer_matrices(BuffetingWindData& b) {
   b.section_transfer.resize(6, 6 * b.max_panel_count, b.deck_section_count);
   for (std::int32_t i = 1; i <= b.deck_section_count; ++i) {
     const std::int32_t s = b.section_ids(i);
@@ -51,10 +50,10 @@ void build_section_transfer_matrices(RunContext& ctx) {
   }
 }
 
-void compute_bridge_selfexcited_forces(RunContext& ctx, float force[6], float length, const float m1[6],
-                                       const float m2[6], const float m3[6], const float[6], std::int32_t station) {
+void compute_bridge_selfexcited_forces(RunContext& ctx, BuffetingWindData& b, float force[6], float length,
+                                       const float m1[6], const float m2[6], const float m3[6], const float[6],
+                                       std::int32_t station) {
   const WindParameters& wind = ctx.wind;
-  BuffetingWindData& b = ctx.buffeting;
   const std::int32_t k = station;
 
   // The memory states take the change of section value 1 over the step.

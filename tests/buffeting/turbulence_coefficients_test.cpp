@@ -1,4 +1,4 @@
-#include "wind/turbulence_coefficients.h"
+#include "buffeting/turbulence_coefficients.h"
 
 #include <gtest/gtest.h>
 

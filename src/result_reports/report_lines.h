@@ -1,5 +1,6 @@
 // Lines of the text reports on stored result series: free-format text lines,
-// the integer labels of the channels and rows of channel values.
+// the integer labels of the channels and rows of channel values. Only the
+// reports, which no run path calls, write them.
 #pragma once
 
 #include <cstdint>

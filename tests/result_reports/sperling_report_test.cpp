@@ -1,4 +1,4 @@
-#include "results/sperling_report.h"
+#include "result_reports/sperling_report.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/format.h"
-#include "series_reader.h"
+#include "../results/series_reader.h"
 #include "test_support.h"
 
 namespace tb {

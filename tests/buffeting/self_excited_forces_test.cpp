@@ -1,4 +1,4 @@
-#include "wind/self_excited_forces.h"
+#include "buffeting/self_excited_forces.h"
 
 #include <gtest/gtest.h>
 
@@ -36,10 +36,9 @@ void set_sections(BuffetingWindData& b) {
 // on components 2 and 3 (section values 2 and 3), and component 3 over its
 // arm, averaged over the vertices with an arm, as the rotation (value 4).
 TEST(SelfExcitedTransfer, TributarySharesAndRotationOfEachSection) {
-  test::TestContext t;
-  BuffetingWindData& b = t->buffeting;
+  BuffetingWindData b;
   set_sections(b);
-  build_section_transfer_matrices(*t);
+  build_section_transfer_matrices(b);
   ASSERT_EQ(b.section_transfer.extent(1), 6);
   ASSERT_EQ(b.section_transfer.extent(2), 24);
   ASSERT_EQ(b.section_transfer.extent(3), 2);
@@ -82,7 +81,7 @@ TEST(SelfExcitedForces, LiftAndMomentFromTheSectionMotionAndMemory) {
   test::TestContext t;
   RunContext& c = *t;
   set_wind(c);
-  BuffetingWindData& b = c.buffeting;
+  BuffetingWindData b;
   b.station_memory.resize(4, 3);
   b.station_prev_memory.resize(4, 3);
   for (int i = 1; i <= 4; ++i) b.station_prev_memory(i, 2) = 0.1f * static_cast<float>(i);
@@ -106,7 +105,7 @@ TEST(SelfExcitedForces, LiftAndMomentFromTheSectionMotionAndMemory) {
       k(2, 3) = k(2, 5) = k(2, 6) = k(1, 3) = 100.0f;  // unused columns
     }
     float g[6] = {9, 9, 9, 9, 9, 9};
-    compute_bridge_selfexcited_forces(c, g, 18.0f, m1, m2, m3, m4, 2);
+    compute_bridge_selfexcited_forces(c, b, g, 18.0f, m1, m2, m3, m4, 2);
     // Every memory state adds the change 0.7 - 0.2 of section value 1.
     for (int i = 1; i <= 4; ++i) EXPECT_NEAR(b.station_memory(i, 2), 0.1 * i + 0.5, 1e-6) << i;
     EXPECT_EQ(b.station_memory(1, 3), 0.0f);

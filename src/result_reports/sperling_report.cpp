@@ -1,4 +1,4 @@
-#include "results/sperling_report.h"
+#include "result_reports/sperling_report.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,8 @@
 #include "numerics/fft.h"
 #include "numerics/truncation.h"
 #include "platform/format.h"
-#include "results/report_lines.h"
+#include "result_reports/report_lines.h"
+#include "result_reports/series_blocks.h"
 #include "results/result_series.h"
 
 namespace tb {

@@ -1,10 +1,11 @@
-#include "results/filtered_result_copy.h"
+#include "result_reports/filtered_result_copy.h"
 
 #include <algorithm>
 #include <array>
 #include <span>
 #include <vector>
 
+#include "result_reports/series_blocks.h"
 #include "results/result_series.h"
 
 namespace tb {

@@ -1,4 +1,4 @@
-#include "results/result_statistics.h"
+#include "result_reports/result_statistics.h"
 
 #include <algorithm>
 #include <array>
@@ -9,9 +9,9 @@
 
 #include "numerics/truncation.h"
 #include "platform/format.h"
-#include "results/report_lines.h"
+#include "result_reports/report_lines.h"
+#include "result_reports/series_blocks.h"
 #include "results/result_series.h"
-#include "results/result_writer.h"
 
 namespace tb {
 
@@ -71,6 +71,22 @@ void set_title(const RunControl& rc, std::int32_t unit, StatisticsReportTitle& t
       title.text.resize(200, ' ');
       return;
     }
+}
+
+// The wheel entry count of every vehicle, in the channel order of the wheel
+// entry files as the run writes them: trains in order, the vehicles of a
+// train in fleet order, a type's count taken only when it is positive. The
+// pairs of an entry file lie within a vehicle: its entries 2k-1 and 2k are
+// the wheels of pair k.
+std::vector<std::int32_t> vehicle_wheel_entry_counts(const RunContext& ctx) {
+  const TrainOrganization& tr = ctx.trains;
+  std::vector<std::int32_t> counts;
+  for (std::int32_t t = 1; t <= tr.train_count; ++t) {
+    const std::int32_t fleet = tr.train_fleet(t);
+    for (std::int32_t v = 1; v <= tr.fleet_vehicle_count(fleet); ++v)
+      counts.push_back(std::max(ctx.vehicles.vehicle_wheelset_count(tr.fleet_vehicle_types(fleet, v)), 0));
+  }
+  return counts;
 }
 
 // The wheel pairs of the wheelset irregularity file of `channels` channels,
@@ -165,9 +181,9 @@ void correlate_with_irregularity_twin(const float* irregularity, const float* re
   correlate_with_irregularity(irregularity, response, n, count, coefficient);
 }
 
-void report_result_statistics(RunContext& ctx, std::int32_t result_unit, std::int32_t report_unit) {
+void report_result_statistics(RunContext& ctx, StatisticsReportTitle& title, std::int32_t result_unit,
+                              std::int32_t report_unit) {
   UnitTable& units = ctx.units;
-  StatisticsReportTitle& title = ctx.statistics_title;
   set_title(ctx.control, result_unit, title);
   const bool irregularity_file = result_unit == ctx.control.unit_res_wheelset_irregularity;
 

@@ -1,4 +1,4 @@
-#include "results/filtered_result_copy.h"
+#include "result_reports/filtered_result_copy.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "series_reader.h"
+#include "../results/series_reader.h"
 #include "test_support.h"
 
 namespace tb {

@@ -1,4 +1,4 @@
-#include "wind/buffeting_parameters.h"
+#include "buffeting/deck_panel_model.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +62,7 @@ std::string join(const std::vector<std::string>& lines) {
 // 100 r + k), listed backwards so that positions differ from numbers.
 struct BuffetingInput {
   test::TestContext t;
+  BuffetingWindData buffeting;
   std::vector<std::int32_t> numbers;
 
   explicit BuffetingInput(const std::string& file) {
@@ -79,17 +80,17 @@ struct BuffetingInput {
     return 0;
   }
   void read_and_locate() {
-    read_buffeting_wind_parameters(*t);
-    locate_buffeting_wind_node(*t);
+    read_buffeting_wind_parameters(*t, buffeting);
+    locate_buffeting_wind_node(*t, buffeting);
   }
 };
 
 TEST(BuffetingParameters, ReadsThePanelModelAndTheStationTable) {
   BuffetingInput in(join(base_lines()));
-  read_buffeting_wind_parameters(*in.t);
+  read_buffeting_wind_parameters(*in.t, in.buffeting);
   EXPECT_EQ(in.t.console(), "");
   EXPECT_TRUE(in.t->units.is_open(in.t->control.unit_parameter_input));
-  const BuffetingWindData& b = in.t->buffeting;
+  const BuffetingWindData& b = in.buffeting;
   EXPECT_EQ(b.buffeting_read_status, 0);
   ASSERT_EQ(b.deck_section_count, 2);
   ASSERT_EQ(b.max_panel_count, 12);
@@ -144,7 +145,7 @@ TEST(BuffetingParameters, ReadsThePanelModelAndTheStationTable) {
     for (int r = 1; r <= 3; ++r) EXPECT_EQ(b.station_nodes(r, k), 100 * r + k) << r << " " << k;
   EXPECT_EQ(b.station_nodes(4, 11), 0);
 
-  locate_buffeting_wind_node(*in.t);
+  locate_buffeting_wind_node(*in.t, in.buffeting);
   EXPECT_EQ(in.t.console(), "");
   for (int k = 1; k <= 13; ++k)
     for (int r = 1; r <= (k <= 10 ? 4 : 3); ++r)
@@ -159,7 +160,7 @@ TEST(BuffetingParameters, TheLastGroupHoldingARowOneNodeSetsTheSection) {
   lines[29] = "110 0 0";
   BuffetingInput in(join(lines));
   in.read_and_locate();
-  const BuffetingWindData& b = in.t->buffeting;
+  const BuffetingWindData& b = in.buffeting;
   EXPECT_EQ(b.station_nodes(4, 7), in.position(407));
   EXPECT_EQ(b.station_nodes(4, 8), 408);
   EXPECT_EQ(b.station_nodes(3, 8), in.position(308));

@@ -1,4 +1,4 @@
-#include "wind/buffeting_forces.h"
+#include "buffeting/buffeting_forces.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +126,7 @@ std::string square_deck_file(const std::string& groups = "1\n1\n4\n1 11 21 31\n9
 // mode 2 by the horizontal arm of its vertex along component 3.
 struct Deck {
   test::TestContext t;
+  BuffetingWindData buffeting;
   explicit Deck(const std::string& file, int turbulence_option = 1, bool rotation = false) {
     set_wind(*t, turbulence_option);
     BridgeModalModel& b = t->bridge;
@@ -161,13 +162,13 @@ TEST(BuffetingModalForces, SteadyGustOnTheDeckPanels) {
   Deck d(square_deck_file());
   RunContext& c = *d.t;
   float f[2] = {99.0f, 99.0f};
-  compute_bridge_buffeting_modal_forces(c, 1.3f, f);
+  compute_bridge_buffeting_modal_forces(c, d.buffeting, 1.3f, f);
   EXPECT_EQ(d.t.console(), "");
   double element[3];
   element_forces(0.0, 2.0, -1.0, 18.0, element);
   EXPECT_NEAR(f[0] / (2.0 * 32.0 * element[0] * 5.0), 1.0, 1e-5);
   EXPECT_NEAR(f[1] / (2.0 * 32.0 * element[1] * 7.0), 1.0, 1e-5);
-  const BuffetingWindData& b = c.buffeting;
+  const BuffetingWindData& b = d.buffeting;
   EXPECT_EQ(b.buffeting_element_length, 18.0f);
   EXPECT_NEAR(b.buffeting_u, 2.0, 1e-6);
   EXPECT_NEAR(b.element_buffeting_forces(1) / element[0], 1.0, 1e-5);
@@ -177,7 +178,7 @@ TEST(BuffetingModalForces, SteadyGustOnTheDeckPanels) {
   // Later calls neither read the file again nor keep the earlier forces.
   std::filesystem::remove(d.t.dir / "ParameterInput.dat");
   const float first[2] = {f[0], f[1]};
-  compute_bridge_buffeting_modal_forces(c, 1.3f, f);
+  compute_bridge_buffeting_modal_forces(c, d.buffeting, 1.3f, f);
   EXPECT_EQ(f[0], first[0]);
   EXPECT_EQ(f[1], first[1]);
 }
@@ -206,14 +207,14 @@ TEST(BuffetingModalForces, SelfExcitedForcesOfTheDeckMotion) {
   c.solver.bridge_modal_state(2, 1) = 0.002;
   c.solver.bridge_modal_state(2, 2) = 0.03;
   float f[2];
-  compute_bridge_buffeting_modal_forces(c, 1.3f, f);
+  compute_bridge_buffeting_modal_forces(c, d.buffeting, 1.3f, f);
   const double L = 18.0;
   const double g3 = kRho * kU * kU * L * 1.5 * 0.01 + kRho * kU * kWidth * L * -0.5 * 0.1;
   const double g4 = kRho * kU * kU * kWidth * kWidth * L * 0.8 * 0.002 +
                     kRho * kU * kWidth * kWidth * kWidth * L * -0.3 * 0.03;
   EXPECT_NEAR(f[0] / (3.0 * g3), 1.0, 1e-5);
   EXPECT_NEAR(f[1] / (3.0 * g4), 1.0, 1e-5);
-  const BuffetingWindData& b = c.buffeting;
+  const BuffetingWindData& b = d.buffeting;
   EXPECT_NEAR(b.section_selfexcited_forces(3) / g3, 1.0, 1e-5);
   EXPECT_NEAR(b.section_selfexcited_forces(4) / g4, 1.0, 1e-5);
   // Row 2 of station 5 lies at arm x = 1: 0.01 + 0.002 along component 3.
@@ -223,26 +224,49 @@ TEST(BuffetingModalForces, SelfExcitedForcesOfTheDeckMotion) {
   EXPECT_EQ(b.station_displacements(3, 2), 0.0f);  // stations between the visits stay at rest
 }
 
+// The step's commit keeps the stations' motion and memory as the previous
+// step's; before the forces have created the stations it does nothing.
+TEST(BuffetingModalForces, TheStepCommitKeepsTheStationMotionForTheNextStep) {
+  Deck d(square_deck_file(), 0, true);
+  RunContext& c = *d.t;
+  BuffetingWindData& b = d.buffeting;
+  commit_buffeting_stations(b);
+  EXPECT_FALSE(b.station_prev_displacements.allocated());
+  c.solver.bridge_modal_state.resize(2, 3);
+  c.solver.bridge_modal_state(1, 1) = 0.01;
+  c.solver.bridge_modal_state(1, 2) = 0.1;
+  float f[2];
+  compute_bridge_buffeting_modal_forces(c, d.buffeting, 1.3f, f);
+  EXPECT_EQ(b.station_prev_displacements(6 + 3, 5), 0.0f);
+  b.station_memory(2, 5) = 0.25f;
+  commit_buffeting_stations(b);
+  EXPECT_EQ(b.station_prev_displacements(6 + 3, 5), b.station_displacements(6 + 3, 5));
+  EXPECT_NE(b.station_prev_displacements(6 + 3, 5), 0.0f);
+  EXPECT_EQ(b.station_prev_velocities(6 + 3, 5), b.station_velocities(6 + 3, 5));
+  EXPECT_EQ(b.station_prev_memory(2, 5), 0.25f);
+}
+
 TEST(BuffetingModalForces, NoForceWithoutWindOrVisitedStations) {
   {
     // No wind: nothing is read (there is no file) and the forces are 0.
     test::TestContext t;
+    BuffetingWindData b;
     t->bridge.bridge_mode_count = 2;
     float f[2] = {5.0f, 5.0f};
-    compute_bridge_buffeting_modal_forces(*t, 1.0f, f);
+    compute_bridge_buffeting_modal_forces(*t, b, 1.0f, f);
     EXPECT_EQ(f[0], 0.0f);
     EXPECT_EQ(f[1], 0.0f);
-    EXPECT_FALSE(t->buffeting.panel_ends.allocated());
+    EXPECT_FALSE(b.panel_ends.allocated());
   }
   {
     // The last group ends below the first group's first node: no walk.
     Deck d(square_deck_file("2\n1\n4\n31 11 21 1\n39 0 0 0\n1\n4\n1 11 21 31\n9 0 0 0\n"));
     float f[2] = {5.0f, 5.0f};
-    compute_bridge_buffeting_modal_forces(*d.t, 1.3f, f);
+    compute_bridge_buffeting_modal_forces(*d.t, d.buffeting, 1.3f, f);
     EXPECT_EQ(d.t.console(), "");
     EXPECT_EQ(f[0], 0.0f);
     EXPECT_EQ(f[1], 0.0f);
-    EXPECT_FALSE(d.t->buffeting.station_displacements.allocated());
+    EXPECT_FALSE(d.buffeting.station_displacements.allocated());
   }
 }
 
@@ -269,7 +293,8 @@ TEST(BuffetingModalForces, InputTheWalkCannotUseStops) {
     Deck d(cs.file);
     d.t->wind.coefficient_set_count = cs.sets;
     float f[2];
-    EXPECT_EQ(test::expect_stop([&] { compute_bridge_buffeting_modal_forces(*d.t, 1.3f, f); }), 1) << cs.what;
+    EXPECT_EQ(test::expect_stop([&] { compute_bridge_buffeting_modal_forces(*d.t, d.buffeting, 1.3f, f); }), 1)
+        << cs.what;
     EXPECT_EQ(d.t.console(), cs.expected) << cs.what;
   }
 }

@@ -1,4 +1,4 @@
-#include "wind/buffeting_forces.h"
+#include "buffeting/buffeting_forces.h"
 
 #include <string_view>
 #include <vector>
@@ -7,8 +7,8 @@
 #include "model/file_names.h"
 #include "numerics/wind_math.h"
 #include "platform/units.h"
-#include "wind/buffeting_parameters.h"
-#include "wind/self_excited_forces.h"
+#include "buffeting/deck_panel_model.h"
+#include "buffeting/self_excited_forces.h"
 #include "wind/wind_forces.h"
 
 namespace tb {
@@ -18,8 +18,7 @@ namespace {
 // Every visit of the walk along the span takes station column 1 + 4i and
 // the row-1 node number first + 4i; the two must name the same station (the
 // row-1 numbering runs on from group to group without gaps).
-void check_station_walk(RunContext& ctx) {
-  const BuffetingWindData& b = ctx.buffeting;
+void check_station_walk(RunContext& ctx, const BuffetingWindData& b) {
   const std::int64_t first = b.group_first_nodes(1, 1);
   const std::int64_t last = b.group_last_nodes(1, b.span_group_count);
   std::int64_t station = 1;
@@ -37,20 +36,19 @@ void check_station_walk(RunContext& ctx) {
 // First call: the deck panel model, the station nodes and the transfer
 // matrices. The forces take the deck's dimensions and polynomials from
 // coefficient set 2 of the wind input.
-void set_up_buffeting(RunContext& ctx) {
+void set_up_buffeting(RunContext& ctx, BuffetingWindData& b) {
   if (ctx.wind.coefficient_set_count < kBuffetingCoefficientSet)
     stop_with_data_error(ctx, wind_coefficients_file, ctx.control.unit_wind_coefficients,
                          "row 5, number of coefficient sets",
                          std::to_string(ctx.wind.coefficient_set_count) + " sets, the buffeting forces need set " +
                              std::to_string(kBuffetingCoefficientSet) + " for the deck");
-  read_buffeting_wind_parameters(ctx);
-  locate_buffeting_wind_node(ctx);
-  check_station_walk(ctx);
-  build_section_transfer_matrices(ctx);
+  read_buffeting_wind_parameters(ctx, b);
+  locate_buffeting_wind_node(ctx, b);
+  check_station_walk(ctx, b);
+  build_section_transfer_matrices(b);
 }
 
-void allocate_station_arrays(RunContext& ctx) {
-  BuffetingWindData& b = ctx.buffeting;
+void allocate_station_arrays(RunContext& ctx, BuffetingWindData& b) {
   const std::int32_t rows = 6 * b.max_panel_count;
   const std::int32_t n = b.buffeting_station_count;
   const CountSource sized{buffeting_parameters_file, ctx.control.unit_parameter_input,
@@ -127,13 +125,12 @@ void compute_element_buffeting_forces(RunContext& ctx, float length, float& deck
   deck_width = width;
 }
 
-void compute_bridge_buffeting_modal_forces(RunContext& ctx, float time, float* modal_force) {
+void compute_bridge_buffeting_modal_forces(RunContext& ctx, BuffetingWindData& b, float time, float* modal_force) {
   const std::int32_t modes = ctx.bridge.bridge_mode_count;
   for (std::int32_t m = 0; m < modes; ++m) modal_force[m] = 0.0f;
   if (ctx.wind.wind_on != 1) return;
 
-  BuffetingWindData& b = ctx.buffeting;
-  if (!b.panel_ends.allocated()) set_up_buffeting(ctx);
+  if (!b.panel_ends.allocated()) set_up_buffeting(ctx, b);
   const std::int64_t first = b.group_first_nodes(1, 1);
   const std::int64_t last = b.group_last_nodes(1, b.span_group_count);
   if (last < first) return;
@@ -203,7 +200,7 @@ void compute_bridge_buffeting_modal_forces(RunContext& ctx, float time, float* m
     }
 
     // Motion of the station's nodes from the bridge modes.
-    if (!b.station_displacements.allocated()) allocate_station_arrays(ctx);
+    if (!b.station_displacements.allocated()) allocate_station_arrays(ctx, b);
     for (std::int32_t r = 1; r <= n; ++r) {
       const std::int32_t g = b.station_nodes(r, station);
       for (std::int32_t d = 1; d <= 6; ++d) {
@@ -224,7 +221,7 @@ void compute_bridge_buffeting_modal_forces(RunContext& ctx, float time, float* m
     section_values(b, s, b.station_velocities, station, m2);
     section_values(b, s, b.station_prev_displacements, station, m3);
     section_values(b, s, b.station_prev_velocities, station, m4);
-    compute_bridge_selfexcited_forces(ctx, section_force, b.buffeting_element_length, m1, m2, m3, m4, station);
+    compute_bridge_selfexcited_forces(ctx, b, section_force, b.buffeting_element_length, m1, m2, m3, m4, station);
     for (std::int32_t j = 1; j <= 6 * b.max_panel_count; ++j) {
       float v = 0.0f;
       for (std::int32_t c = 1; c <= 6; ++c) v = v + b.section_transfer(c, j, s) * section_force[c - 1];
@@ -248,6 +245,13 @@ void compute_bridge_buffeting_modal_forces(RunContext& ctx, float time, float* m
       modal_force[m - 1] = modal_force[m - 1] + sum;
     }
   }
+}
+
+void commit_buffeting_stations(BuffetingWindData& b) {
+  if (!b.station_displacements.allocated()) return;
+  b.station_prev_displacements.assign_from(b.station_displacements);
+  b.station_prev_velocities.assign_from(b.station_velocities);
+  b.station_prev_memory.assign_from(b.station_memory);
 }
 
 }  // namespace tb

@@ -32,15 +32,20 @@ struct WheelPair {
     test::make_vehicle_types(*t, {{0.0f, 0.0f, -0.75f}, {0.0f, 0.0f, 0.75f}}, {{1, 30000.0f}, {2, kLoad}}, 0, code);
     test::make_contact_parameters(*t, 0.42f, 0.3f, 0.75f);
     VehicleTypeLibrary& lib = t->vehicles;
-    lib.load_frequency(1) = 2.0f;            // code -2: Hz; code 1: wheelset mass
-    lib.type1_contact_param_a(1) = 100.0f;   // roll inertia
-    lib.type1_contact_param_b(1) = 0.6f;     // lateral position of the contact springs
+    // The wheelset of code 1 and the harmonic load of code -2 (wheelset_mass
+    // and harmonic_load_frequency share their table).
+    if (code == 1)
+      lib.wheelset_mass(1) = 2.0f;
+    else
+      lib.harmonic_load_frequency(1) = 2.0f;  // Hz
+    lib.wheelset_roll_inertia(1) = 100.0f;
+    lib.contact_spring_lateral_position(1) = 0.6f;
     lib.contact_stiffness(1, 1) = 1.0f;
     lib.contact_stiffness(1, 2) = 1.0E9f;
     lib.contact_damping(1, 2) = 1.0E5f;
-    lib.load_amplitude_ratio(1, 1) = 0.9f;
-    lib.load_amplitude_ratio(1, 2) = 0.1f;   // code 1: contact spring stiffness
-    lib.load_phase(1, 2) = 0.5f;             // code 1: contact damping
+    lib.harmonic_load_amplitude_ratio(1, 1) = 0.9f;
+    lib.harmonic_load_amplitude_ratio(1, 2) = 0.1f;
+    lib.harmonic_load_phase(1, 2) = 0.5f;
     test::make_fleet_trains(*t, {1});  // the stage speed 0: the pair's speed is given per call
     t->layout.wheelset_position.resize(1, 1, 2);
     t->layout.wheelset_start_position.resize(1, 1, 2);
@@ -99,8 +104,10 @@ TEST(WheelContactForces, NormalForceOfEveryContactCode) {
       p.t->solution.StiContact = 1.0E9f;
       p.t->solution.DamContact = 1.0E5f;
       p.bridge_flag = c.flag;
-      p.t->vehicles.load_amplitude_ratio(1, 2) = 1.0E8f;  // code 1: the contact springs
-      p.t->vehicles.load_phase(1, 2) = 1.0E5f;
+      if (c.code == 1) {  // the contact springs
+        p.t->vehicles.contact_stiffness(1, 2) = 1.0E8f;
+        p.t->vehicles.contact_damping(1, 2) = 1.0E5f;
+      }
       if (state == 1) p.approach(dz, rate);
       if (state == 2) {  // the wheel 1 cm above its rail
         p.g(2) = 0.01f;
@@ -123,8 +130,8 @@ TEST(WheelContactForces, NormalForceOfEveryContactCode) {
   }
   // Code 1: the vehicle side feels the springs at the rail (p = 0.6/0.75).
   WheelPair p(1);
-  p.t->vehicles.load_amplitude_ratio(1, 2) = 1.0E8f;
-  p.t->vehicles.load_phase(1, 2) = 1.0E5f;
+  p.t->vehicles.contact_stiffness(1, 2) = 1.0E8f;
+  p.t->vehicles.contact_damping(1, 2) = 1.0E5f;
   p.approach(dz, rate);
   p.run();
   EXPECT_NEAR(p.f1v(2), 1.0E8f * 0.8f * dz + 1.0E5f * 0.8f * rate, 1.0E-3f);

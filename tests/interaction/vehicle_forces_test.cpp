@@ -50,7 +50,7 @@ struct BusyTrain : test::VehicleTrain {
     c.trains.brake_state(1, 1) = 300;
     c.trains.vehicle_brake_state(1, 2) = -300.0f;
     c.step.current_time = 3.0f;
-    c.vehicles.type3_contact_param_a(1) = 15000.0f;
+    c.vehicles.mass_at_node_2(1) = 15000.0f;
     track(0.05f, 1.0f / 1500.0f);
   }
 };

@@ -331,22 +331,30 @@ TEST(WheelRailInteraction, RailSpringAndHarmonicLoadCodes) {
   const struct {
     const char* what;
     std::int32_t code;
-    float load, ratio, phase;  // ratio and phase of the load: code 1's spring and damper
-  } cases[] = {{"code 1", 1, 50000.0f, 1.0E7f, 1.0E4f},
-               {"code -2", -2, 50000.0f, 0.2f, 0.5f},
-               {"code -2, W just above 0.1 N", -2, 0.11f, 0.2f, 0.5f},
-               {"code -2, W = 0.1 N", -2, 0.1f, 0.2f, 0.5f}};
+    float load;
+    float ks, cs;         // code 1: the contact springs' stiffness and damping
+    float ratio, phase;   // code -2: the load's amplitude ratio and phase
+  } cases[] = {{"code 1", 1, 50000.0f, 1.0E7f, 1.0E4f, 0.0f, 0.0f},
+               {"code -2", -2, 50000.0f, 0.0f, 0.0f, 0.2f, 0.5f},
+               {"code -2, W just above 0.1 N", -2, 0.11f, 0.0f, 0.0f, 0.2f, 0.5f},
+               {"code -2, W = 0.1 N", -2, 0.1f, 0.0f, 0.0f, 0.2f, 0.5f}};
   const float qd = 1.0E-3f, qv = 1.0E-2f, qb = 2.0E-5f;  // vehicle and bridge modal states
   const float second_vertical[2] = {1.0f, 0.8f}, second_roll[2] = {0.5f, -0.5f};
   for (const auto& c : cases) {
     VehicleOverBridge m(c.code);
     VehicleTypeLibrary& lib = m.t->vehicles;
     lib.wheelset_static_load.fill(c.load);
-    lib.load_amplitude_ratio.fill(c.ratio);
-    lib.load_phase.fill(c.phase);
-    lib.load_frequency(1) = 2.0f;  // code 1: the wheelset mass, idle without accelerations
-    lib.type1_contact_param_a(1) = 300.0f;
-    lib.type1_contact_param_b(1) = 0.6f;  // p = 0.8, q = 0.12 with the half spacing 0.75
+    if (c.code == 1) {
+      lib.contact_stiffness.fill(c.ks);
+      lib.contact_damping.fill(c.cs);
+      lib.wheelset_mass(1) = 2.0f;  // idle without accelerations
+    } else {
+      lib.harmonic_load_amplitude_ratio.fill(c.ratio);
+      lib.harmonic_load_phase.fill(c.phase);
+      lib.harmonic_load_frequency(1) = 2.0f;
+    }
+    lib.wheelset_roll_inertia(1) = 300.0f;
+    lib.contact_spring_lateral_position(1) = 0.6f;  // p = 0.8, q = 0.12 with the half spacing 0.75
     m.t->layout.wheelset_start_position.assign_from(m.t->layout.wheelset_position);
     for (int w = 1; w <= 4; ++w) lib.wheelset_second_nodes(1, w) = w <= 2 ? 1 : 3;
     for (float z : {-0.75f, 0.75f}) {
@@ -375,7 +383,7 @@ TEST(WheelRailInteraction, RailSpringAndHarmonicLoadCodes) {
       const int w1 = 2 * pair + 1;
       float n1 = 0.0f, n2 = 0.0f;
       if (c.code == 1) {
-        const float ks = c.ratio, cs = c.phase, p = 0.8f, q = 0.12f;
+        const float ks = c.ks, cs = c.cs, p = 0.8f, q = 0.12f;
         const float z = second_vertical[pair], r = second_roll[pair];
         n1 = w_load + ks * (d1 + p * p * (e2 - d1) - z * qd + q * r * qd) + cs * (-z * qv + q * r * qv);
         n2 = w_load + ks * (d1 + p * p * (i2 - d1) - z * qd - q * r * qd) + cs * (-z * qv - q * r * qv);

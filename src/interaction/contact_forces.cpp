@@ -51,8 +51,8 @@ bool rail_2_wheel_listed_first(const VehicleTypeLibrary& lib, std::int32_t type,
 
 }  // namespace
 
-void compute_wheel_contact_forces(RunContext& ctx, std::int32_t /*phase*/, std::int32_t t, std::int32_t v,
-                                  std::int32_t w, std::int32_t /*first_node*/, std::int32_t /*second_node*/,
+void compute_wheel_contact_forces(RunContext& ctx, std::int32_t t, std::int32_t v, std::int32_t w,
+                                  std::int32_t /*first_node*/, std::int32_t /*second_node*/,
                                   std::int32_t type, float speed, std::int32_t bridge_flag,
                                   const std::array<float, 3>& d, const ContactPointRecord& e,
                                   const ContactPointRecord& g, ContactForceRecord& f1v, ContactForceRecord& f1r,

@@ -58,8 +58,7 @@ struct WheelPair {
     t->vehicles.vehicle_node_coordinates(1, 2, 3) = -0.75f;
   }
   void run() {
-    compute_wheel_contact_forces(*t, 0, 1, 1, 2, 1, 2, 1, speed, bridge_flag, d, e, g, f1v, f1r, i, j, f2v, f2r,
-                                 kLoad);
+    compute_wheel_contact_forces(*t, 1, 1, 2, 1, 2, 1, speed, bridge_flag, d, e, g, f1v, f1r, i, j, f2v, f2r, kLoad);
   }
   // Both wheels displaced alike: the rail dz above its rest relative to the
   // wheel, approaching at dz_rate.
@@ -159,7 +158,7 @@ TEST(WheelContactForces, HarmonicLoadAndGuidanceWheel) {
     p.e(3) = 0.002f;
     p.e(9) = 0.01f;
     p.i(3) = -0.0015f;
-    compute_wheel_contact_forces(*p.t, 0, 1, 1, 2, 1, 2, 1, p.speed, 0, p.d, p.e, p.g, p.f1v, p.f1r, p.i, p.j, p.f2v,
+    compute_wheel_contact_forces(*p.t, 1, 1, 2, 1, 2, 1, p.speed, 0, p.d, p.e, p.g, p.f1v, p.f1r, p.i, p.j, p.f2v,
                                  p.f2r, 0.001f);
     EXPECT_FLOAT_EQ(p.f1r(3), 1.0E9f * (0.002f - 0.001f) + 1.0E5f * 0.01f);
     EXPECT_FLOAT_EQ(p.f1v(3), p.f1r(3));
@@ -168,7 +167,7 @@ TEST(WheelContactForces, HarmonicLoadAndGuidanceWheel) {
     EXPECT_EQ(p.f1v(2), 0.0f);
     for (float load : {99.9f, 100.0f}) {
       WheelPair q(3);
-      compute_wheel_contact_forces(*q.t, 0, 1, 1, 2, 1, 2, 1, q.speed, 0, q.d, q.e, q.g, q.f1v, q.f1r, q.i, q.j,
+      compute_wheel_contact_forces(*q.t, 1, 1, 2, 1, 2, 1, q.speed, 0, q.d, q.e, q.g, q.f1v, q.f1r, q.i, q.j,
                                    q.f2v, q.f2r, load);
       EXPECT_EQ(q.f1r(2), load >= 100.0f ? load : 0.0f) << load;
     }
@@ -262,7 +261,7 @@ TEST(WheelContactForces, EitherWheelOfAPairMayBeListedFirst) {
       p.f1r(3) = first.lateral;
       p.f2r(2) = second.normal;
       p.f2r(3) = second.lateral;
-      compute_wheel_contact_forces(*p.t, 0, 1, 1, 2, 1, 2, 1, p.speed, 0, p.d, p.e, p.g, p.f1v, p.f1r, p.i, p.j,
+      compute_wheel_contact_forces(*p.t, 1, 1, 2, 1, 2, 1, p.speed, 0, p.d, p.e, p.g, p.f1v, p.f1r, p.i, p.j,
                                    p.f2v, p.f2r, c.load);
     }
     EXPECT_EQ(b.f1r.values, a.f2r.values) << c.what;

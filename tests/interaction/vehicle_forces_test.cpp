@@ -144,7 +144,7 @@ TEST(VehicleInternalForces, BrakeForcesOpposeTheMotionInEveryMode) {
       c.step.current_stage = c.step.current_stage_copy = 1;
       c.step.current_time = 5.0f;
 
-      compute_wheel_rail_interaction(c, 0, 1, 5000.0f);
+      compute_wheel_rail_interaction(c, ContactForcesOnto::vehicle_modes, 1, 5000.0f);
       const double wheels = c.solver.vehicle_modal_force(1, 1, 1);
       assemble_vehicle_internal_forces(c);
       const double total = c.solver.vehicle_modal_force(1, 1, 1);

@@ -48,9 +48,9 @@ std::int32_t read_contact_parameters(RunContext& ctx, std::int32_t k, std::int32
       check_library_read(
           ctx,
           read_list(units, unit,
-                    {array_run(v.load_amplitude_ratio, 2, nw, k, 1), array_run(v.load_phase, 2, nw, k, 1),
-                     v.load_frequency(k), v.type1_contact_param_a(k), v.contact_half_spacing(k),
-                     v.type1_contact_param_b(k), v.wheel_radius(k), v.friction_coefficient(k)}),
+                    {array_run(v.contact_stiffness, 2, nw, k, 1), array_run(v.contact_damping, 2, nw, k, 1),
+                     v.wheelset_mass(k), v.wheelset_roll_inertia(k), v.contact_half_spacing(k),
+                     v.contact_spring_lateral_position(k), v.wheel_radius(k), v.friction_coefficient(k)}),
           of_type(k, "contact parameters"));
       check_library_read(ctx, read_list(units, unit, {array_run(v.wheelset_second_nodes, 2, nw, k, 1)}),
                          of_type(k, "second nodes"));
@@ -62,11 +62,11 @@ std::int32_t read_contact_parameters(RunContext& ctx, std::int32_t k, std::int32
     case 3:
       return read_list(units, unit,
                        {array_run(v.contact_stiffness, 2, nw, k, 1), array_run(v.contact_damping, 2, nw, k, 1),
-                        v.type3_contact_param_a(k), v.type3_contact_param_b(k)});
+                        v.mass_at_node_2(k), v.code_3_unused_value(k)});
     case -2:
       return read_list(units, unit,
-                       {array_run(v.load_amplitude_ratio, 2, nw, k, 1), array_run(v.load_phase, 2, nw, k, 1),
-                        v.load_frequency(k)});
+                       {array_run(v.harmonic_load_amplitude_ratio, 2, nw, k, 1),
+                        array_run(v.harmonic_load_phase, 2, nw, k, 1), v.harmonic_load_frequency(k)});
     default:
       return io_status::ok;
   }
@@ -157,8 +157,8 @@ void check_contact_parameters(RunContext& ctx, std::int32_t k, std::int32_t nw) 
   };
   if (code == 1)
     for (std::int32_t w = 2; w <= nw; w += 2) {
-      not_negative(v.load_amplitude_ratio(k, w), "contact spring stiffness", w);
-      not_negative(v.load_phase(k, w), "contact damping", w);
+      not_negative(v.contact_stiffness(k, w), "contact spring stiffness", w);
+      not_negative(v.contact_damping(k, w), "contact damping", w);
     }
   if (code == 2 || code == 3)
     for (std::int32_t w = 2; w <= nw; w += 2) {
@@ -315,8 +315,8 @@ void keep_the_extents_in_use(VehicleTypeLibrary& v) {
   shrink_table(v.vehicle_node_numbers, nt, nn);
   shrink_table(v.vehicle_node_coordinates, nt, nn, 3);
   for (Array2<std::int32_t>* a : {&v.wheelset_nodes, &v.wheelset_second_nodes}) shrink_table(*a, nt, nw);
-  for (Array2<float>* a : {&v.wheelset_static_load, &v.contact_stiffness, &v.contact_damping, &v.load_amplitude_ratio,
-                           &v.load_phase})
+  for (Array2<float>* a : {&v.wheelset_static_load, &v.contact_stiffness, &v.contact_damping,
+                           &v.harmonic_load_amplitude_ratio, &v.harmonic_load_phase})
     shrink_table(*a, nt, nw);
   shrink_table(v.vehicle_output_items, nt, no, 2);
   for (Array2<float>* a : {&v.vehicle_mode_frequency, &v.vehicle_mode_damping, &v.vehicle_mode_damping_input})
@@ -391,13 +391,9 @@ void read_vehicle_type_library(RunContext& ctx) {
   resize_from_counts(ctx, sized, v.contact_half_spacing, nt);
   resize_from_counts(ctx, sized, v.contact_stiffness, nt, nw_max);
   resize_from_counts(ctx, sized, v.contact_damping, nt, nw_max);
-  resize_from_counts(ctx, sized, v.load_amplitude_ratio, nt, nw_max);
-  resize_from_counts(ctx, sized, v.load_phase, nt, nw_max);
-  resize_from_counts(ctx, sized, v.load_frequency, nt);
-  resize_from_counts(ctx, sized, v.type1_contact_param_a, nt);
-  resize_from_counts(ctx, sized, v.type1_contact_param_b, nt);
-  resize_from_counts(ctx, sized, v.type3_contact_param_a, nt);
-  resize_from_counts(ctx, sized, v.type3_contact_param_b, nt);
+  resize_from_counts(ctx, sized, v.harmonic_load_amplitude_ratio, nt, nw_max);
+  resize_from_counts(ctx, sized, v.harmonic_load_phase, nt, nw_max);
+  for (Array1<float>& constants : v.contact_law_constants) resize_from_counts(ctx, sized, constants, nt);
 
   // Node positions 1, 2 and 3 are the front coupling node, the node of the
   // whole-vehicle loads and the rear coupling node of every type, also of a

@@ -116,14 +116,14 @@ void evaluate_rk_derivative(RunContext& ctx, const RkLayout& L, std::int32_t sta
   // The force chain.
   if (L.vehicles) {
     s.vehicle_modal_force.fill(0.0);
-    compute_wheel_rail_interaction(ctx, 0, stage, step);
+    compute_wheel_rail_interaction(ctx, ContactForcesOnto::vehicle_modes, stage, step);
     assemble_vehicle_internal_forces(ctx);
     compute_vehicle_loads(ctx, stage, step, true);
   }
   s.bridge_modal_force.fill(0.0);
   apply_external_and_wind_forces(ctx, stage, step, true);
   assemble_bridge_spring_forces(ctx);
-  compute_wheel_rail_interaction(ctx, 1, stage, step);
+  compute_wheel_rail_interaction(ctx, ContactForcesOnto::bridge_modes, stage, step);
 
   // Derivatives.
   for (std::int32_t i = 1; i <= nb; ++i) {

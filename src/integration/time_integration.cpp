@@ -354,7 +354,7 @@ class StepByStepScheme final : public StageScheme {
         s.vehicle_modal_force.fill(0.0);
         compute_vehicle_loads(ctx, stage, step);
         copy_table(s.vehicle_modal_state_prev_iter, s.vehicle_modal_state);
-        compute_wheel_rail_interaction(ctx, 0, stage, step);
+        compute_wheel_rail_interaction(ctx, ContactForcesOnto::vehicle_modes, stage, step);
         assemble_vehicle_internal_forces(ctx);
         const TrainOrganization& tr = ctx.trains;
         for (std::int32_t t = 1; t <= tr.train_count; ++t)
@@ -364,7 +364,7 @@ class StepByStepScheme final : public StageScheme {
       if (bridge_pass_) {
         s.bridge_modal_force.fill(0.0);
         copy_table(s.bridge_modal_state_prev_iter, s.bridge_modal_state);
-        compute_wheel_rail_interaction(ctx, 1, stage, step);
+        compute_wheel_rail_interaction(ctx, ContactForcesOnto::bridge_modes, stage, step);
         assemble_bridge_spring_forces(ctx);
         apply_external_and_wind_forces(ctx, stage, step);
         integrate_bridge_modal_step(ctx);

@@ -51,8 +51,8 @@ bool rail_2_wheel_listed_first(const VehicleTypeLibrary& lib, std::int32_t type,
 
 }  // namespace
 
-void compute_wheel_contact_forces(RunContext& ctx, std::int32_t /*phase*/, std::int32_t t, std::int32_t v,
-                                  std::int32_t w, std::int32_t /*first_node*/, std::int32_t /*second_node*/,
+void compute_wheel_contact_forces(RunContext& ctx, std::int32_t t, std::int32_t v, std::int32_t w,
+                                  std::int32_t /*first_node*/, std::int32_t /*second_node*/,
                                   std::int32_t type, float speed, std::int32_t bridge_flag,
                                   const std::array<float, 3>& d, const ContactPointRecord& e,
                                   const ContactPointRecord& g, ContactForceRecord& f1v, ContactForceRecord& f1r,
@@ -100,14 +100,15 @@ void compute_wheel_contact_forces(RunContext& ctx, std::int32_t /*phase*/, std::
       }
       break;
     case 1: {
-      // Contact springs at the rail geometry, with the inertia of a wheelset
-      // of mass m and roll inertia alpha.
+      // Contact springs of stiffness ks and damping cs at the lateral position
+      // beta, under the rail geometry, with the inertia of a wheelset of mass
+      // m and roll inertia alpha.
       const float h = lib.contact_half_spacing(type);
-      const float beta = lib.type1_contact_param_b(type);
-      const float alpha = lib.type1_contact_param_a(type);
-      const float m = lib.load_frequency(type);
-      const float ks = lib.load_amplitude_ratio(type, w);
-      const float cs = lib.load_phase(type, w);
+      const float beta = lib.contact_spring_lateral_position(type);
+      const float alpha = lib.wheelset_roll_inertia(type);
+      const float m = lib.wheelset_mass(type);
+      const float ks = lib.contact_stiffness(type, w);
+      const float cs = lib.contact_damping(type, w);
       const float p = beta / h;
       const float q = beta * (1.0f - p);
       f1v(2) = ks * (d[0] + p * (e(2) - d[0])) + cs * (d[1] + p * (e(8) - d[1]));
@@ -154,9 +155,9 @@ void compute_wheel_contact_forces(RunContext& ctx, std::int32_t /*phase*/, std::
       if (std::fabs(speed) > kRestSpeed) {
         const float x = static_cast<float>(ctx.layout.wheelset_position(t, v, w));
         const float x0 = static_cast<float>(ctx.layout.wheelset_start_position(t, v, w));
-        n = w_load * (1.0f + lib.load_amplitude_ratio(type, w) *
-                                 std::sin(6.283185f * lib.load_frequency(type) * (x - x0) / speed +
-                                          lib.load_phase(type, w)));
+        n = w_load * (1.0f + lib.harmonic_load_amplitude_ratio(type, w) *
+                                 std::sin(6.283185f * lib.harmonic_load_frequency(type) * (x - x0) / speed +
+                                          lib.harmonic_load_phase(type, w)));
       }
       f1r(2) = n;
       f2r(2) = n;

@@ -25,10 +25,10 @@ namespace tb {
 // reader refuses a pair whose two wheels stand on one rail where these laws
 // run, contact_law_takes_sides). The pairing of
 // solution type and contact type must be one that undefined_contact_law
-// accepts (the vehicle type reader refuses the others). phase and the two
-// node positions are not used.
-void compute_wheel_contact_forces(RunContext& ctx, std::int32_t phase, std::int32_t t, std::int32_t v,
-                                  std::int32_t w, std::int32_t first_node, std::int32_t second_node,
+// accepts (the vehicle type reader refuses the others). The two node
+// positions are not used.
+void compute_wheel_contact_forces(RunContext& ctx, std::int32_t t, std::int32_t v, std::int32_t w,
+                                  std::int32_t first_node, std::int32_t second_node,
                                   std::int32_t type, float speed, std::int32_t bridge_flag,
                                   const std::array<float, 3>& d, const ContactPointRecord& e,
                                   const ContactPointRecord& g, ContactForceRecord& f1v, ContactForceRecord& f1r,

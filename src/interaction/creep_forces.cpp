@@ -96,7 +96,7 @@ ContactGeometryRow lookup_contact_geometry_row(const RunContext& ctx, float late
   ContactGeometryRow row;
   row.roll = q(r, 1);
   row.roll_slope = (q(r + 1, 1) - q(r, 1)) / G::geometry_offset_step;
-  row.quantity_4 = q(r, 4);
+  row.unused_quantity_4 = q(r, 4);
   row.rolling_radius_deviation_1 = q(r, 10);
   row.contact_angle_1 = q(r, 11);
   row.wheel_profile_radius_1 = q(r, 12);
@@ -108,16 +108,16 @@ ContactGeometryRow lookup_contact_geometry_row(const RunContext& ctx, float late
   return row;
 }
 
-CreepCoefficients compute_creep_forces_short(const RunContext& ctx, float rolling_radius,
-                                             float wheel_profile_radius, float rail_profile_radius,
-                                             float contact_normal_force) {
+CreepCoefficients compute_creep_coefficients(const RunContext& ctx, float rolling_radius,
+                                            float wheel_profile_radius, float rail_profile_radius,
+                                            float contact_normal_force) {
   return kalker_coefficients(ctx, rolling_radius, wheel_profile_radius, rail_profile_radius, contact_normal_force,
                              kCreepModulus);
 }
 
-CreepCoefficients compute_wheel_creep_forces_short(const RunContext& ctx, float p, float q,
-                                                   float nominal_radius, float contact_normal_force,
-                                                   float& rolling_radius) {
+CreepCoefficients compute_conical_creep_coefficients(const RunContext& ctx, float p, float q,
+                                                    float nominal_radius, float contact_normal_force,
+                                                    float& rolling_radius) {
   if (!(contact_normal_force > 0.0f)) return {};
   rolling_radius = kConicity * p * q + nominal_radius;
   return kalker_coefficients(ctx, rolling_radius, kConicalWheelRadius, kConicalRailRadius, contact_normal_force,

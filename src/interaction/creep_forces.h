@@ -15,7 +15,7 @@ namespace tb {
 struct ContactGeometryRow {
   float roll = 0.0f;        // quantity 1, rad
   float roll_slope = 0.0f;  // d(quantity 1)/d(offset) from the next row, rad/m
-  float quantity_4 = 0.0f;
+  float unused_quantity_4 = 0.0f;  // quantity 4 as read, which no force law takes
   // Per wheel of the pair (1 first, 2 second): rolling radius minus 0.42 m,
   // contact angle (rad), transverse radii of wheel profile and rail head (m).
   float rolling_radius_deviation_1 = 0.0f, contact_angle_1 = 0.0f;
@@ -36,16 +36,16 @@ ContactGeometryRow lookup_contact_geometry_row(const RunContext& ctx, float late
 // Kalker's coefficients of a contact with rolling radius r, transverse radii
 // of wheel and rail and normal force nc on the contact plane; all 0 when
 // nc <= 0. No run path calls it: compute_creep_forces forms its own.
-CreepCoefficients compute_creep_forces_short(const RunContext& ctx, float rolling_radius,
-                                             float wheel_profile_radius, float rail_profile_radius,
-                                             float contact_normal_force);
+CreepCoefficients compute_creep_coefficients(const RunContext& ctx, float rolling_radius,
+                                            float wheel_profile_radius, float rail_profile_radius,
+                                            float contact_normal_force);
 
 // The same for a conical wheel (transverse radii 1.0E6 and 0.3 m, shear
 // modulus 7.692308E10) of rolling radius 0.05*p*q + r0, which is returned in
 // rolling_radius when nc > 0. No run path calls it.
-CreepCoefficients compute_wheel_creep_forces_short(const RunContext& ctx, float p, float q,
-                                                   float nominal_radius, float contact_normal_force,
-                                                   float& rolling_radius);
+CreepCoefficients compute_conical_creep_coefficients(const RunContext& ctx, float p, float q,
+                                                    float nominal_radius, float contact_normal_force,
+                                                    float& rolling_radius);
 
 // Shen-Hedrick-Elkins saturation: the resultant F of fx, fy is limited to
 // mu*N*(e - e^2/3 + e^3/27), e = F/(mu*N), and to mu*N beyond e = 3; fx, fy

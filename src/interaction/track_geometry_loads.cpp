@@ -56,7 +56,7 @@ void compute_track_geometry_loads(RunContext& ctx) {
     for (std::int32_t j = 1; j <= tr.fleet_vehicle_count(f); ++j) {
       const std::int32_t type = tr.fleet_vehicle_types(f, j);
       const std::int32_t n = lib.vehicle_wheelset_count(type);
-      const float mass = lib.type3_contact_param_a(type);
+      const float mass = lib.mass_at_node_2(type);
       float weight = 0.0f;
       for (std::int32_t w = 1; w <= lib.max_wheelsets_per_type; ++w) weight += lib.wheelset_static_load(type, w);
 

@@ -19,7 +19,7 @@ struct TrackPlaneLoad {
 TrackPlaneLoad track_plane_load(float mass_g, float s, float c, float centrifugal);
 
 // Adds to vehicle_modal_force of every vehicle of every train: the loads of
-// the mass type3_contact_param_a at node position 2 from the mean cant and
+// the type's mass_at_node_2 at node position 2 from the mean cant and
 // curvature under the vehicle, those of the remaining mass, shared by the
 // wheel entries, at each wheel node from the geometry there, and for contact
 // type 3 in a curve the gravity restoring load of the roll of the type's

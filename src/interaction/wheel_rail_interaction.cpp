@@ -543,7 +543,7 @@ void trackirr_modal_vector_interpolation_Largrange(RunContext& ctx, std::int32_t
     ctx.console.list_line({"Error in Subroutine trackirr_modal_vector_interpolation_Largrange"});
 }
 
-void compute_wheel_rail_interaction(RunContext& ctx, std::int32_t phase, std::int32_t stage, float /*step*/) {
+void compute_wheel_rail_interaction(RunContext& ctx, ContactForcesOnto onto, std::int32_t stage, float /*step*/) {
   WheelRailContactState& cs = ctx.contact;
   WheelRailCaches& wc = cs.caches;
   const VehicleTypeLibrary& lib = ctx.vehicles;
@@ -574,8 +574,9 @@ void compute_wheel_rail_interaction(RunContext& ctx, std::int32_t phase, std::in
   const bool aux = ctx.solution.contact_aux_switch != 0;
   // The pairs' lateral offsets are watched once a pass: in its vehicle side,
   // or in its bridge side where no vehicle side runs.
-  const bool watch_offsets = phase == 0 || !wc.vehicle_side_evaluated;
-  if (phase == 0) wc.vehicle_side_evaluated = true;
+  const bool vehicle_side = onto == ContactForcesOnto::vehicle_modes;
+  const bool watch_offsets = vehicle_side || !wc.vehicle_side_evaluated;
+  if (vehicle_side) wc.vehicle_side_evaluated = true;
   const VectorWidth width = static_cast<VectorWidth>(wc.vector_lanes);
   const std::size_t vehicle_force_stride = 5 * static_cast<std::size_t>(wc.padded_vehicle_modes);
   const std::size_t bridge_force_stride = 5 * static_cast<std::size_t>(wc.padded_bridge_modes);
@@ -689,7 +690,7 @@ void compute_wheel_rail_interaction(RunContext& ctx, std::int32_t phase, std::in
                           0.5f * (first_vertical[2] + vertical[2])};
         const std::int32_t bridge_flag = std::fabs(slot.sums.displacement[1]) >= kBridgeMotionLimit ? 1 : 0;
         const float w_load = lib.wheelset_static_load(type, w);
-        compute_wheel_contact_forces(ctx, phase, t, v, w, first_slot.node, slot.node, type, speed, bridge_flag,
+        compute_wheel_contact_forces(ctx, t, v, w, first_slot.node, slot.node, type, speed, bridge_flag,
                                      cs.pair_centre, e, g, f1v, f1r, i, j, f2v, f2r, w_load);
         if (watch_offsets) {
           const float offset = slot.pair_offset_here ? i(3) - j(3) : e(3) - g(3);
@@ -700,7 +701,7 @@ void compute_wheel_rail_interaction(RunContext& ctx, std::int32_t phase, std::in
         // Generalised forces: the vehicle receives the vehicle-side forces,
         // the bridge the reaction of the rail-side forces. Two wheels without
         // bridge shapes give the bridge modes nothing (-0 for finite forces).
-        if (phase == 0) {
+        if (vehicle_side) {
           float* sums = wc.force_scratch.data();
           sum_pair_forces_on_vehicle(wc.vehicle_force_shapes.data() + first_slot.vehicle_shapes * vehicle_force_stride,
                                      wc.vehicle_force_shapes.data() + slot.vehicle_shapes * vehicle_force_stride, f1v,
@@ -711,7 +712,7 @@ void compute_wheel_rail_interaction(RunContext& ctx, std::int32_t phase, std::in
             const std::size_t stride = st.vehicle_modal_force.stride(3);
             for (std::int32_t k = 0; k < modes; ++k) force[k * stride] += static_cast<double>(sums[k]);
           }
-        } else if (phase == 1 && bridge_modes > 0 &&
+        } else if (onto == ContactForcesOnto::bridge_modes && bridge_modes > 0 &&
                    (first_slot.shapes_nonzero || slot.shapes_nonzero || !all_finite(f1r) || !all_finite(f2r))) {
           add_pair_forces_on_bridge(wc.bridge_force_shapes.data() + (index - 1) * bridge_force_stride,
                                     wc.bridge_force_shapes.data() + index * bridge_force_stride, f1r, f2r,

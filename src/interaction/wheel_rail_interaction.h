@@ -1,7 +1,7 @@
 // The wheel-rail interaction: every wheel of every vehicle placed on its rail
 // over the moving bridge, the contact forces of each wheel pair, and their
-// generalised forces on the vehicle modes (phase 0) or the bridge modes
-// (phase 1), with the per-wheel results.
+// generalised forces on the vehicle modes or the bridge modes, with the
+// per-wheel results.
 #pragma once
 
 #include <cstdint>
@@ -10,9 +10,16 @@
 
 namespace tb {
 
+// The modes that receive the generalised contact forces of one evaluation:
+// the vehicles' in the vehicle side of an iteration pass or of a Runge-Kutta
+// derivative, the bridge's in its bridge side. An evaluation onto no_modes
+// gives the per-wheel results and no generalised force.
+enum class ContactForcesOnto : std::int8_t { vehicle_modes, bridge_modes, no_modes };
+
 // Recomputes every contact from the modal states of SolverState and adds the
-// generalised forces of the phase (0 vehicles, 1 bridge, any other none) to
-// the modal forces. stage is the current speed stage; step is not read.
+// generalised forces to the modal forces of the modes `onto`: the vehicles
+// receive the vehicle-side forces, the bridge the reaction of the rail-side
+// forces. stage is the current speed stage; step is not read.
 // Fills wheelset_result, wheelset_irregularity_displacement and the track
 // curvature and cant at every wheel on its track.
 //
@@ -23,7 +30,7 @@ namespace tb {
 // vehicle's state changes (ctx.contact.caches). The model records are taken
 // as fixed once a run has started: a caller that changes the track, vehicle
 // or train data in place between two calls clears ctx.contact.caches.
-void compute_wheel_rail_interaction(RunContext& ctx, std::int32_t phase, std::int32_t stage, float step);
+void compute_wheel_rail_interaction(RunContext& ctx, ContactForcesOnto onto, std::int32_t stage, float step);
 
 // The rail (1 at negative lateral coordinate, 2 at positive) of wheelset
 // entry w of a vehicle type: 1 when the wheel's node lies at or below the

@@ -14,6 +14,7 @@
 // second nodes of contact type 1, hold positions in the type's node list.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "platform/array.h"
@@ -52,21 +53,45 @@ struct VehicleTypeLibrary {
   Array1<float> wheel_radius;                    // (types) m, codes 0, 1, -1, 2; above 0
   Array1<float> friction_coefficient;            // (types) codes 0, 1, -1, 2
   Array1<float> contact_half_spacing;            // (types) m, codes 0, 1, -1; above 0 for code 1
-  Array2<float> contact_stiffness;               // (types, wheel entries) codes 2, 3; above 0
-  Array2<float> contact_damping;                 // (types, wheel entries) codes 2, 3
-  Array2<float> load_amplitude_ratio;            // (types, wheel entries) code -2; code 1: contact spring stiffness
-  Array2<float> load_phase;                      // (types, wheel entries) rad, code -2; code 1: contact damping
-  Array1<float> load_frequency;                  // (types) Hz, code -2; code 1: wheelset mass
-  Array1<float> type1_contact_param_a;           // (types) code 1: wheelset roll inertia
-  Array1<float> type1_contact_param_b;           // (types) code 1: lateral position of the contact springs
-  Array1<float> type3_contact_param_a;           // (types) kg, code 3: mass loaded at node position 2
-  Array1<float> type3_contact_param_b;           // (types) code 3: stored, read by nothing
+  // The contact spring-damper of each wheel entry (a pair takes its second
+  // entry's): codes 1, -1, 2, 3.
+  Array2<float> contact_stiffness;               // (types, wheel entries) N/m; above 0 for codes 2, 3
+  Array2<float> contact_damping;                 // (types, wheel entries) N*s/m
+  // The moving harmonic load of code -2 on each wheel entry: the static load
+  // W times 1 + ratio sin(2 pi f (x - x0) / v + phase), f the type's
+  // harmonic_load_frequency.
+  Array2<float> harmonic_load_amplitude_ratio;   // (types, wheel entries)
+  Array2<float> harmonic_load_phase;             // (types, wheel entries) rad
+  // The per-type constants of the contact laws: five tables whose meaning
+  // depends on the type's code, each taken by the accessor below that names
+  // it under that code. The reader fills the tables of the type's code alone.
+  // The mass at node position 2 has a table of its own: the track-geometry
+  // loads take it for every type (0 where no record of code 3 filled it).
+  std::array<Array1<float>, 5> contact_law_constants;  // (types) each
   Array3<std::int32_t> vehicle_spring_nodes;     // (types, springs, 4) I, J, K, spring id
   Array3<std::int32_t> vehicle_output_items;     // (types, outputs, 2) node, direction 1..6
   Array2<float> vehicle_mode_frequency;          // (types, modes) Hz
   Array2<float> vehicle_mode_damping_input;      // (types, modes) as read
   Array2<float> vehicle_mode_damping;            // (types, modes) copy the modal steps read
   Array4<float> vehicle_mode_shapes;             // (types, modes, nodes, 6)
+
+  // Code -2: the frequency of the harmonic load, Hz.
+  float& harmonic_load_frequency(std::int32_t type) { return contact_law_constants[0](type); }
+  float harmonic_load_frequency(std::int32_t type) const { return contact_law_constants[0](type); }
+  // Codes 1, -1: the wheelset's mass (kg) and roll inertia (kg*m^2), and the
+  // lateral position of the contact springs (m).
+  float& wheelset_mass(std::int32_t type) { return contact_law_constants[0](type); }
+  float wheelset_mass(std::int32_t type) const { return contact_law_constants[0](type); }
+  float& wheelset_roll_inertia(std::int32_t type) { return contact_law_constants[1](type); }
+  float wheelset_roll_inertia(std::int32_t type) const { return contact_law_constants[1](type); }
+  float& contact_spring_lateral_position(std::int32_t type) { return contact_law_constants[2](type); }
+  float contact_spring_lateral_position(std::int32_t type) const { return contact_law_constants[2](type); }
+  // Code 3: the mass (kg) whose gravity and centrifugal load act at node
+  // position 2, and the record's last value, which nothing reads.
+  float& mass_at_node_2(std::int32_t type) { return contact_law_constants[3](type); }
+  float mass_at_node_2(std::int32_t type) const { return contact_law_constants[3](type); }
+  float& code_3_unused_value(std::int32_t type) { return contact_law_constants[4](type); }
+  float code_3_unused_value(std::int32_t type) const { return contact_law_constants[4](type); }
 };
 
 }  // namespace tb

@@ -47,20 +47,20 @@ TEST(VehicleTypeLibrary, FixtureReadsIntoItsTypesWithNodePositions) {
 
   // Wheel entries: node positions, loads and contact parameters.
   const int wheels2[] = {4, 4, 5, 5}, second2[] = {1, 1, 3, 3};
-  const float loads2[] = {60000, 60000, 61000, 61000}, amp2[] = {1.0E6f, 1.0E6f, 1.1E6f, 1.1E6f},
-              phase2[] = {2000, 2000, 2100, 2100};
+  const float loads2[] = {60000, 60000, 61000, 61000}, stiffness2[] = {1.0E6f, 1.0E6f, 1.1E6f, 1.1E6f},
+              damping2[] = {2000, 2000, 2100, 2100};
   for (int w = 1; w <= 4; ++w) {
     EXPECT_EQ(v.wheelset_nodes(2, w), wheels2[w - 1]);
     EXPECT_EQ(v.wheelset_second_nodes(2, w), second2[w - 1]);
     EXPECT_EQ(v.wheelset_static_load(2, w), loads2[w - 1]);
-    EXPECT_EQ(v.load_amplitude_ratio(2, w), amp2[w - 1]);
-    EXPECT_EQ(v.load_phase(2, w), phase2[w - 1]);
+    EXPECT_EQ(v.contact_stiffness(2, w), stiffness2[w - 1]);
+    EXPECT_EQ(v.contact_damping(2, w), damping2[w - 1]);
   }
   EXPECT_EQ(v.contact_type(2), 1);
-  EXPECT_EQ(v.load_frequency(2), 1500.0f);
-  EXPECT_EQ(v.type1_contact_param_a(2), 800.0f);
+  EXPECT_EQ(v.wheelset_mass(2), 1500.0f);
+  EXPECT_EQ(v.wheelset_roll_inertia(2), 800.0f);
   EXPECT_EQ(v.contact_half_spacing(2), 0.7465f);
-  EXPECT_EQ(v.type1_contact_param_b(2), 0.2f);
+  EXPECT_EQ(v.contact_spring_lateral_position(2), 0.2f);
   EXPECT_EQ(v.wheel_radius(2), 0.43f);
   EXPECT_EQ(v.friction_coefficient(2), 0.25f);
 
@@ -75,7 +75,7 @@ TEST(VehicleTypeLibrary, FixtureReadsIntoItsTypesWithNodePositions) {
   EXPECT_EQ(v.contact_damping(1, 2), 1.1E5f);
   EXPECT_EQ(v.wheel_radius(1), 0.45f);
   EXPECT_EQ(v.friction_coefficient(1), 0.3f);
-  EXPECT_EQ(v.load_frequency(1), 0.0f);
+  EXPECT_EQ(v.wheelset_mass(1), 0.0f);
 
   // Spring rows: nodes I, J and K as positions (K = 0 stays), spring id as read.
   const int springs[2][4] = {{2, 1, 0, 1}, {2, 3, 1, 2}};
@@ -135,12 +135,12 @@ TEST(VehicleTypeLibrary, EachContactCodeReadsItsOwnParameterRecord) {
       // leaves them as read, even when they name no node of the type.
       {"1\n1e6 1.1e6 2000 2100 1500 800 0.7465 0.2 0.43 0.25\n9 8\n",
        [](const VehicleTypeLibrary& v) {
-         EXPECT_EQ(v.load_amplitude_ratio(1, 2), 1.1e6f);
-         EXPECT_EQ(v.load_phase(1, 1), 2000.0f);
-         EXPECT_EQ(v.load_frequency(1), 1500.0f);
-         EXPECT_EQ(v.type1_contact_param_a(1), 800.0f);
+         EXPECT_EQ(v.contact_stiffness(1, 2), 1.1e6f);
+         EXPECT_EQ(v.contact_damping(1, 1), 2000.0f);
+         EXPECT_EQ(v.wheelset_mass(1), 1500.0f);
+         EXPECT_EQ(v.wheelset_roll_inertia(1), 800.0f);
          EXPECT_EQ(v.contact_half_spacing(1), 0.7465f);
-         EXPECT_EQ(v.type1_contact_param_b(1), 0.2f);
+         EXPECT_EQ(v.contact_spring_lateral_position(1), 0.2f);
          EXPECT_EQ(v.wheel_radius(1), 0.43f);
          EXPECT_EQ(v.friction_coefficient(1), 0.25f);
          EXPECT_EQ(v.wheelset_second_nodes(1, 1), 3);
@@ -163,15 +163,15 @@ TEST(VehicleTypeLibrary, EachContactCodeReadsItsOwnParameterRecord) {
        [](const VehicleTypeLibrary& v) {
          EXPECT_EQ(v.contact_stiffness(1, 1), 2e9f);
          EXPECT_EQ(v.contact_damping(1, 2), 1.1e5f);
-         EXPECT_EQ(v.type3_contact_param_a(1), 12000.0f);
-         EXPECT_EQ(v.type3_contact_param_b(1), 5.0f);
+         EXPECT_EQ(v.mass_at_node_2(1), 12000.0f);
+         EXPECT_EQ(v.code_3_unused_value(1), 5.0f);
          EXPECT_EQ(v.wheel_radius(1), 0.0f);
        }},
       {"-2\n0.1 0.2 0.5 0.6 3.0\n",
        [](const VehicleTypeLibrary& v) {
-         EXPECT_EQ(v.load_amplitude_ratio(1, 2), 0.2f);
-         EXPECT_EQ(v.load_phase(1, 1), 0.5f);
-         EXPECT_EQ(v.load_frequency(1), 3.0f);
+         EXPECT_EQ(v.harmonic_load_amplitude_ratio(1, 2), 0.2f);
+         EXPECT_EQ(v.harmonic_load_phase(1, 1), 0.5f);
+         EXPECT_EQ(v.harmonic_load_frequency(1), 3.0f);
        }},
       // An unknown code reads no parameter record: the output item follows.
       {"7\n", [](const VehicleTypeLibrary& v) { EXPECT_EQ(v.wheel_radius(1), 0.0f); }},
@@ -256,8 +256,8 @@ TEST(VehicleTypeLibrary, TablesKeepTheLargestCountsOfTheRecordsNotOfTheHeader) {
   same(a.wheelset_static_load, b.wheelset_static_load, "static loads");
   same(a.contact_stiffness, b.contact_stiffness, "contact stiffness");
   same(a.contact_damping, b.contact_damping, "contact damping");
-  same(a.load_amplitude_ratio, b.load_amplitude_ratio, "load amplitude ratio");
-  same(a.load_phase, b.load_phase, "load phase");
+  same(a.harmonic_load_amplitude_ratio, b.harmonic_load_amplitude_ratio, "harmonic load amplitude ratio");
+  same(a.harmonic_load_phase, b.harmonic_load_phase, "harmonic load phase");
   same(a.vehicle_spring_nodes, b.vehicle_spring_nodes, "spring rows");
   same(a.vehicle_output_items, b.vehicle_output_items, "output items");
   same(a.vehicle_mode_frequency, b.vehicle_mode_frequency, "frequencies");

@@ -102,7 +102,7 @@ struct IntegrationModel {
     v.contact_stiffness.fill(stiffness);
     v.contact_damping.resize(1, 2);
     v.vehicle_spring_count.resize(1);
-    v.type3_contact_param_a.resize(1);
+    v.contact_law_constants[3].resize(1);  // mass_at_node_2
   }
 
   // Two speed stages, the second at the speed of the first.

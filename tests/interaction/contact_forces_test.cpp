@@ -32,15 +32,20 @@ struct WheelPair {
     test::make_vehicle_types(*t, {{0.0f, 0.0f, -0.75f}, {0.0f, 0.0f, 0.75f}}, {{1, 30000.0f}, {2, kLoad}}, 0, code);
     test::make_contact_parameters(*t, 0.42f, 0.3f, 0.75f);
     VehicleTypeLibrary& lib = t->vehicles;
-    lib.load_frequency(1) = 2.0f;            // code -2: Hz; code 1: wheelset mass
-    lib.type1_contact_param_a(1) = 100.0f;   // roll inertia
-    lib.type1_contact_param_b(1) = 0.6f;     // lateral position of the contact springs
+    // The wheelset of code 1 and the harmonic load of code -2 (wheelset_mass
+    // and harmonic_load_frequency share their table).
+    if (code == 1)
+      lib.wheelset_mass(1) = 2.0f;
+    else
+      lib.harmonic_load_frequency(1) = 2.0f;  // Hz
+    lib.wheelset_roll_inertia(1) = 100.0f;
+    lib.contact_spring_lateral_position(1) = 0.6f;
     lib.contact_stiffness(1, 1) = 1.0f;
     lib.contact_stiffness(1, 2) = 1.0E9f;
     lib.contact_damping(1, 2) = 1.0E5f;
-    lib.load_amplitude_ratio(1, 1) = 0.9f;
-    lib.load_amplitude_ratio(1, 2) = 0.1f;   // code 1: contact spring stiffness
-    lib.load_phase(1, 2) = 0.5f;             // code 1: contact damping
+    lib.harmonic_load_amplitude_ratio(1, 1) = 0.9f;
+    lib.harmonic_load_amplitude_ratio(1, 2) = 0.1f;
+    lib.harmonic_load_phase(1, 2) = 0.5f;
     test::make_fleet_trains(*t, {1});  // the stage speed 0: the pair's speed is given per call
     t->layout.wheelset_position.resize(1, 1, 2);
     t->layout.wheelset_start_position.resize(1, 1, 2);
@@ -53,8 +58,7 @@ struct WheelPair {
     t->vehicles.vehicle_node_coordinates(1, 2, 3) = -0.75f;
   }
   void run() {
-    compute_wheel_contact_forces(*t, 0, 1, 1, 2, 1, 2, 1, speed, bridge_flag, d, e, g, f1v, f1r, i, j, f2v, f2r,
-                                 kLoad);
+    compute_wheel_contact_forces(*t, 1, 1, 2, 1, 2, 1, speed, bridge_flag, d, e, g, f1v, f1r, i, j, f2v, f2r, kLoad);
   }
   // Both wheels displaced alike: the rail dz above its rest relative to the
   // wheel, approaching at dz_rate.
@@ -99,8 +103,10 @@ TEST(WheelContactForces, NormalForceOfEveryContactCode) {
       p.t->solution.StiContact = 1.0E9f;
       p.t->solution.DamContact = 1.0E5f;
       p.bridge_flag = c.flag;
-      p.t->vehicles.load_amplitude_ratio(1, 2) = 1.0E8f;  // code 1: the contact springs
-      p.t->vehicles.load_phase(1, 2) = 1.0E5f;
+      if (c.code == 1) {  // the contact springs
+        p.t->vehicles.contact_stiffness(1, 2) = 1.0E8f;
+        p.t->vehicles.contact_damping(1, 2) = 1.0E5f;
+      }
       if (state == 1) p.approach(dz, rate);
       if (state == 2) {  // the wheel 1 cm above its rail
         p.g(2) = 0.01f;
@@ -123,8 +129,8 @@ TEST(WheelContactForces, NormalForceOfEveryContactCode) {
   }
   // Code 1: the vehicle side feels the springs at the rail (p = 0.6/0.75).
   WheelPair p(1);
-  p.t->vehicles.load_amplitude_ratio(1, 2) = 1.0E8f;
-  p.t->vehicles.load_phase(1, 2) = 1.0E5f;
+  p.t->vehicles.contact_stiffness(1, 2) = 1.0E8f;
+  p.t->vehicles.contact_damping(1, 2) = 1.0E5f;
   p.approach(dz, rate);
   p.run();
   EXPECT_NEAR(p.f1v(2), 1.0E8f * 0.8f * dz + 1.0E5f * 0.8f * rate, 1.0E-3f);
@@ -152,7 +158,7 @@ TEST(WheelContactForces, HarmonicLoadAndGuidanceWheel) {
     p.e(3) = 0.002f;
     p.e(9) = 0.01f;
     p.i(3) = -0.0015f;
-    compute_wheel_contact_forces(*p.t, 0, 1, 1, 2, 1, 2, 1, p.speed, 0, p.d, p.e, p.g, p.f1v, p.f1r, p.i, p.j, p.f2v,
+    compute_wheel_contact_forces(*p.t, 1, 1, 2, 1, 2, 1, p.speed, 0, p.d, p.e, p.g, p.f1v, p.f1r, p.i, p.j, p.f2v,
                                  p.f2r, 0.001f);
     EXPECT_FLOAT_EQ(p.f1r(3), 1.0E9f * (0.002f - 0.001f) + 1.0E5f * 0.01f);
     EXPECT_FLOAT_EQ(p.f1v(3), p.f1r(3));
@@ -161,7 +167,7 @@ TEST(WheelContactForces, HarmonicLoadAndGuidanceWheel) {
     EXPECT_EQ(p.f1v(2), 0.0f);
     for (float load : {99.9f, 100.0f}) {
       WheelPair q(3);
-      compute_wheel_contact_forces(*q.t, 0, 1, 1, 2, 1, 2, 1, q.speed, 0, q.d, q.e, q.g, q.f1v, q.f1r, q.i, q.j,
+      compute_wheel_contact_forces(*q.t, 1, 1, 2, 1, 2, 1, q.speed, 0, q.d, q.e, q.g, q.f1v, q.f1r, q.i, q.j,
                                    q.f2v, q.f2r, load);
       EXPECT_EQ(q.f1r(2), load >= 100.0f ? load : 0.0f) << load;
     }
@@ -255,7 +261,7 @@ TEST(WheelContactForces, EitherWheelOfAPairMayBeListedFirst) {
       p.f1r(3) = first.lateral;
       p.f2r(2) = second.normal;
       p.f2r(3) = second.lateral;
-      compute_wheel_contact_forces(*p.t, 0, 1, 1, 2, 1, 2, 1, p.speed, 0, p.d, p.e, p.g, p.f1v, p.f1r, p.i, p.j,
+      compute_wheel_contact_forces(*p.t, 1, 1, 2, 1, 2, 1, p.speed, 0, p.d, p.e, p.g, p.f1v, p.f1r, p.i, p.j,
                                    p.f2v, p.f2r, c.load);
     }
     EXPECT_EQ(b.f1r.values, a.f2r.values) << c.what;

@@ -43,7 +43,7 @@ TEST(ContactGeometryRow, LookupAtAndBeyondBothEnds) {
     const ContactGeometryRow r = lookup_contact_geometry_row(tab.ctx(), c.dy);
     EXPECT_EQ(r.roll, tab.q(c.row, 1)) << c.dy;
     EXPECT_EQ(r.roll_slope, (tab.q(c.row + 1, 1) - tab.q(c.row, 1)) / 1.0E-4f) << c.dy;
-    EXPECT_EQ(r.quantity_4, tab.q(c.row, 4));
+    EXPECT_EQ(r.unused_quantity_4, tab.q(c.row, 4));
     EXPECT_EQ(r.rolling_radius_deviation_1, tab.q(c.row, 10));
     EXPECT_EQ(r.contact_angle_1, tab.q(c.row, 11));
     EXPECT_EQ(r.wheel_profile_radius_1, tab.q(c.row, 12));
@@ -104,11 +104,11 @@ TEST(CreepCoefficients, HertzAndKalkerFromTheTable) {
       {"pulled away", 0.42f, 1.0E6f, 0.3f, -5.0f},
   };
   for (const auto& k : cases)
-    expect_coefficients(compute_creep_forces_short(tab.ctx(), k.r, k.rw, k.rr, k.nc),
+    expect_coefficients(compute_creep_coefficients(tab.ctx(), k.r, k.rw, k.rr, k.nc),
                         expected_coefficients(c, k.r, k.rw, k.rr, k.nc), k.what);
   // At both ends of the argument the table row itself.
   const float ab = std::pow(0.42f * 50000.0f, 2.0f / 3.0f) * 1.0E-6f * c(1, 2) * c(1, 3);
-  EXPECT_FLOAT_EQ(compute_creep_forces_short(tab.ctx(), 0.42f, 1.0E6f, 0.001f, 50000.0f).f11,
+  EXPECT_FLOAT_EQ(compute_creep_coefficients(tab.ctx(), 0.42f, 1.0E6f, 0.001f, 50000.0f).f11,
                   c(1, 4) * 1.4609375E11f * ab);
 }
 
@@ -155,7 +155,7 @@ TEST(CreepForces, PureSpinOnAStraightTrackWithTheWheelsCentred) {
   compute_creep_forces(tab.ctx(), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, r0, 2.0f * b, 30.0f, mu, n, n, t1, t2, m1, m2);
   const float delta = tab.q(121, 11);
   const float nc = n * std::cos(delta);
-  const CreepCoefficients f = compute_creep_forces_short(tab.ctx(), r0, 1.0E6f, 0.3f, nc);
+  const CreepCoefficients f = compute_creep_coefficients(tab.ctx(), r0, 1.0E6f, 0.3f, nc);
   // Only the spin creepage -s*sin(delta)/r0 is left.
   const float omega = -std::sin(delta) / r0;
   float fx = 0.0f, fy = f.f23 * omega, mz = f.f33 * omega;
@@ -190,7 +190,7 @@ TEST(CreepForces, TheTracksTurningInACurveSpinsBothWheelsAlike) {
       const float delta = s * row.roll + (first ? row.contact_angle_1 : row.contact_angle_2);
       const float r = r0 + (first ? row.rolling_radius_deviation_1 : row.rolling_radius_deviation_2);
       const float nc = n * std::cos(delta);
-      const CreepCoefficients f = compute_creep_forces_short(
+      const CreepCoefficients f = compute_creep_coefficients(
           tab.ctx(), r, first ? row.wheel_profile_radius_1 : row.wheel_profile_radius_2,
           first ? row.rail_profile_radius_1 : row.rail_profile_radius_2, nc);
       const float xi = -(1.0f - r / r0) + s * c.curvature * (r * std::sin(delta) * std::cos(delta) - b);
@@ -267,12 +267,12 @@ TEST(CreepForces, TrainAtRestAndUnloadedWheelsHaveNoCreep) {
 TEST(CreepForces, ConicalWheelOperations) {
   Tables tab;
   float r = 0.0f;
-  const CreepCoefficients f = compute_wheel_creep_forces_short(tab.ctx(), 0.004f, 2.0f, 0.43f, 50000.0f, r);
+  const CreepCoefficients f = compute_conical_creep_coefficients(tab.ctx(), 0.004f, 2.0f, 0.43f, 50000.0f, r);
   EXPECT_FLOAT_EQ(r, 0.05f * 0.004f * 2.0f + 0.43f);
-  const CreepCoefficients g = compute_creep_forces_short(tab.ctx(), r, 1.0E6f, 0.3f, 50000.0f);
+  const CreepCoefficients g = compute_creep_coefficients(tab.ctx(), r, 1.0E6f, 0.3f, 50000.0f);
   EXPECT_NEAR(f.f22, g.f22 * (7.692308E10 / 1.4609375E11), 1.0E-5 * f.f22);
   float unset = -1.0f;
-  EXPECT_EQ(compute_wheel_creep_forces_short(tab.ctx(), 1, 1, 0.43f, 0.0f, unset).f11, 0.0f);
+  EXPECT_EQ(compute_conical_creep_coefficients(tab.ctx(), 1, 1, 0.43f, 0.0f, unset).f11, 0.0f);
   EXPECT_EQ(unset, -1.0f);
 
   // One wheel: at rest nothing changes; running backwards mirrors the

@@ -20,7 +20,7 @@ struct CurvingVehicle : test::VehicleTrain {
 
   CurvingVehicle() : VehicleTrain({1}, 4) {
     t->vehicles.contact_type(1) = 3;
-    t->vehicles.type3_contact_param_a(1) = kBodyMass;
+    t->vehicles.mass_at_node_2(1) = kBodyMass;
     shape(1, 1, 2, 2, 1.0f);
     shape(1, 2, 2, 3, 1.0f);
     for (std::int32_t n = 4; n <= 7; ++n) {

@@ -50,7 +50,7 @@ struct BusyTrain : test::VehicleTrain {
     c.trains.brake_state(1, 1) = 300;
     c.trains.vehicle_brake_state(1, 2) = -300.0f;
     c.step.current_time = 3.0f;
-    c.vehicles.type3_contact_param_a(1) = 15000.0f;
+    c.vehicles.mass_at_node_2(1) = 15000.0f;
     track(0.05f, 1.0f / 1500.0f);
   }
 };
@@ -144,7 +144,7 @@ TEST(VehicleInternalForces, BrakeForcesOpposeTheMotionInEveryMode) {
       c.step.current_stage = c.step.current_stage_copy = 1;
       c.step.current_time = 5.0f;
 
-      compute_wheel_rail_interaction(c, 0, 1, 5000.0f);
+      compute_wheel_rail_interaction(c, ContactForcesOnto::vehicle_modes, 1, 5000.0f);
       const double wheels = c.solver.vehicle_modal_force(1, 1, 1);
       assemble_vehicle_internal_forces(c);
       const double total = c.solver.vehicle_modal_force(1, 1, 1);

@@ -31,7 +31,7 @@ struct VehicleTrain {
     VehicleTypeLibrary& lib = c.vehicles;
     lib.max_springs_per_type = 1;
     lib.vehicle_spring_count.resize(type_count);
-    lib.type3_contact_param_a.resize(type_count);
+    lib.contact_law_constants[3].resize(type_count);  // mass_at_node_2
     lib.vehicle_spring_nodes.resize(type_count, 1, 4);
 
     const auto vehicles = static_cast<std::int32_t>(types.size());

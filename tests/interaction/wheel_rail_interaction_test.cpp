@@ -12,6 +12,8 @@
 namespace tb {
 namespace {
 
+using enum ContactForcesOnto;
+
 // One vehicle with one mode on a straight, level 100 m track (one node per
 // metre) over a bridge with one mode. Node positions 1-3 are the couplers and
 // the body, 4-7 the wheels: entries 1 and 3 at lateral z1, 2 and 4 at -z1;
@@ -85,7 +87,7 @@ struct VehicleOverBridge {
     for (int n = 4; n <= 7; ++n)
       if (t->vehicles.vehicle_node_coordinates(1, n, 3) == z) t->vehicles.vehicle_mode_shapes(1, 1, n, c) = value;
   }
-  void interact(int phase) { compute_wheel_rail_interaction(*t, phase, 1, 0.0f); }
+  void interact(ContactForcesOnto onto) { compute_wheel_rail_interaction(*t, onto, 1, 0.0f); }
   float result(int w, int k) { return t->results.wheelset_result(1, 1, w, k); }
 };
 
@@ -128,10 +130,10 @@ TEST(WheelRailInteraction, GeneralisedForcesOfBothSidesBalance) {
     // Both sides from the same evaluation: the last evaluation's forces,
     // which the interaction reads back, are restored between them.
     const Array4<float> before = m.t->results.wheelset_result;
-    m.interact(0);
+    m.interact(vehicle_modes);
     const float* kept = m.t->contact.caches.bridge_sum_shapes.data();
     m.t->results.wheelset_result.assign_from(before);
-    m.interact(1);
+    m.interact(bridge_modes);
     EXPECT_EQ(m.t->contact.caches.bridge_sum_shapes.data(), kept) << "the wheels' tables are sized once";
     const double vehicle = m.t->solver.vehicle_modal_force(1, 1, 1);
     const double bridge = m.t->solver.bridge_modal_force(1);
@@ -161,7 +163,7 @@ TEST(WheelRailInteraction, GeneralisedForcesOfBothSidesBalance) {
 TEST(WheelRailInteraction, PerWheelResultsOfSpringDamperWheels) {
   VehicleOverBridge m(2);
   matched_shapes(m);
-  m.interact(0);
+  m.interact(vehicle_modes);
   const float w = VehicleOverBridge::kLoad;
   // Rail minus wheel: 3.0E-5 m and 5.0E-4 m/s on rail 1, 0.6 of it on rail 2.
   const float n1 = 1.0E8f * (1.0f * 3.0E-5f + w / 1.0E8f) + 1.0E5f * 5.0E-4f;
@@ -190,13 +192,13 @@ TEST(WheelRailInteraction, PerWheelResultsOfSpringDamperWheels) {
     EXPECT_FLOAT_EQ(m.t->results.wheelset_track_cant(1, 1, k), 0.01f);
   }
   // The vehicle receives the brake force (0.1), normal forces (1.0, 0.6) at
-  // its four wheels; the bridge nothing in phase 0.
+  // its four wheels; the bridge nothing onto the vehicle modes.
   EXPECT_NEAR(m.t->solver.vehicle_modal_force(1, 1, 1), 2.0 * (2.0 * 0.1 * fx + 1.0 * n1 + 0.6 * n2), 0.1);
   EXPECT_EQ(m.t->solver.bridge_modal_force(1), 0.0);
-  // Any other phase computes the same results and adds no force.
+  // Onto no modes: the same results and no force.
   m.t->solver.vehicle_modal_force(1, 1, 1) = 0.0;
   m.t->results.wheelset_result.fill(0.0f);
-  m.interact(2);
+  m.interact(no_modes);
   EXPECT_EQ(m.t->solver.vehicle_modal_force(1, 1, 1), 0.0);
   EXPECT_NEAR(m.result(1, 1), n1, 0.01f);
 }
@@ -223,7 +225,7 @@ TEST(WheelRailInteraction, EachWheelRunsOnTheRailOnItsSide) {
       m.t->track.track_nodes(k, 5, 1) = -0.001f;
     }
     m.t->solver.bridge_modal_state(1, 1) = 1.0E-4;
-    m.interact(1);
+    m.interact(bridge_modes);
     const float on_rail_1 = VehicleOverBridge::kLoad + 1.0E7f * (0.75f * 1.0E-4f + 0.001f);
     const float on_rail_2 = VehicleOverBridge::kLoad - 1.0E7f * (0.75f * 1.0E-4f + 0.001f);
     for (int w = 1; w <= 4; ++w) {
@@ -243,8 +245,8 @@ TEST(WheelRailInteraction, CreepForcesFollowTheRailsWhicheverWheelIsListedFirst)
     test::load_contact_tables(m->t);
     m->t->solution.contact_option = 1;
     matched_shapes(*m);
-    m->interact(0);
-    m->interact(0);  // from the lateral forces of the first evaluation
+    m->interact(vehicle_modes);
+    m->interact(vehicle_modes);  // from the lateral forces of the first evaluation
   }
   for (int w = 1; w <= 3; w += 2) {
     for (int k = 1; k <= 2; ++k) {  // normal and lateral force of each wheel
@@ -291,7 +293,7 @@ TEST(WheelRailInteraction, APairOutsideTheLateralOffsetsOfTheContactTableIsNoted
         m.t->vehicles.vehicle_mode_shapes(1, 1, n, 3) = 1.0f;
     m.t->solver.vehicle_modal_state(1, 1, 1, 1) = c.q;
     m.t->step.largest_off_table_offset = 0.005f;  // from an earlier step of the stage
-    m.interact(0);
+    m.interact(vehicle_modes);
     const StepControl& sc = m.t->step;
     EXPECT_EQ(sc.pair_off_table_in_step, c.pair != 0);
     if (c.pair == 0) continue;
@@ -310,11 +312,11 @@ TEST(WheelRailInteraction, APairOutsideTheLateralOffsetsOfTheContactTableIsNoted
     m->wheel_shape(-0.75f, 3, 1.0f);
     m->t->solver.vehicle_modal_state(1, 1, 1, 1) = 0.02;
   }
-  both.interact(0);
+  both.interact(vehicle_modes);
   both.t->step.pair_off_table_in_step = false;
-  both.interact(1);
-  bridge_only.interact(1);
-  no_table.interact(0);
+  both.interact(bridge_modes);
+  bridge_only.interact(bridge_modes);
+  no_table.interact(vehicle_modes);
   EXPECT_FALSE(both.t->step.pair_off_table_in_step);
   EXPECT_TRUE(bridge_only.t->step.pair_off_table_in_step);
   EXPECT_FALSE(no_table.t->step.pair_off_table_in_step);
@@ -331,22 +333,30 @@ TEST(WheelRailInteraction, RailSpringAndHarmonicLoadCodes) {
   const struct {
     const char* what;
     std::int32_t code;
-    float load, ratio, phase;  // ratio and phase of the load: code 1's spring and damper
-  } cases[] = {{"code 1", 1, 50000.0f, 1.0E7f, 1.0E4f},
-               {"code -2", -2, 50000.0f, 0.2f, 0.5f},
-               {"code -2, W just above 0.1 N", -2, 0.11f, 0.2f, 0.5f},
-               {"code -2, W = 0.1 N", -2, 0.1f, 0.2f, 0.5f}};
+    float load;
+    float ks, cs;         // code 1: the contact springs' stiffness and damping
+    float ratio, phase;   // code -2: the load's amplitude ratio and phase
+  } cases[] = {{"code 1", 1, 50000.0f, 1.0E7f, 1.0E4f, 0.0f, 0.0f},
+               {"code -2", -2, 50000.0f, 0.0f, 0.0f, 0.2f, 0.5f},
+               {"code -2, W just above 0.1 N", -2, 0.11f, 0.0f, 0.0f, 0.2f, 0.5f},
+               {"code -2, W = 0.1 N", -2, 0.1f, 0.0f, 0.0f, 0.2f, 0.5f}};
   const float qd = 1.0E-3f, qv = 1.0E-2f, qb = 2.0E-5f;  // vehicle and bridge modal states
   const float second_vertical[2] = {1.0f, 0.8f}, second_roll[2] = {0.5f, -0.5f};
   for (const auto& c : cases) {
     VehicleOverBridge m(c.code);
     VehicleTypeLibrary& lib = m.t->vehicles;
     lib.wheelset_static_load.fill(c.load);
-    lib.load_amplitude_ratio.fill(c.ratio);
-    lib.load_phase.fill(c.phase);
-    lib.load_frequency(1) = 2.0f;  // code 1: the wheelset mass, idle without accelerations
-    lib.type1_contact_param_a(1) = 300.0f;
-    lib.type1_contact_param_b(1) = 0.6f;  // p = 0.8, q = 0.12 with the half spacing 0.75
+    if (c.code == 1) {
+      lib.contact_stiffness.fill(c.ks);
+      lib.contact_damping.fill(c.cs);
+      lib.wheelset_mass(1) = 2.0f;  // idle without accelerations
+    } else {
+      lib.harmonic_load_amplitude_ratio.fill(c.ratio);
+      lib.harmonic_load_phase.fill(c.phase);
+      lib.harmonic_load_frequency(1) = 2.0f;
+    }
+    lib.wheelset_roll_inertia(1) = 300.0f;
+    lib.contact_spring_lateral_position(1) = 0.6f;  // p = 0.8, q = 0.12 with the half spacing 0.75
     m.t->layout.wheelset_start_position.assign_from(m.t->layout.wheelset_position);
     for (int w = 1; w <= 4; ++w) lib.wheelset_second_nodes(1, w) = w <= 2 ? 1 : 3;
     for (float z : {-0.75f, 0.75f}) {
@@ -366,8 +376,8 @@ TEST(WheelRailInteraction, RailSpringAndHarmonicLoadCodes) {
     st.bridge_modal_state(1, 1) = qb;
     st.vehicle_modal_state(1, 1, 1, 1) = qd;
     st.vehicle_modal_state(1, 1, 1, 2) = qv;
-    m.interact(0);
-    m.interact(1);
+    m.interact(vehicle_modes);
+    m.interact(bridge_modes);
 
     const float w_load = c.load, e2 = qb, i2 = 0.6f * qb, d1 = 0.5f * (e2 + i2);
     double vehicle = 0.0, bridge = 0.0;
@@ -375,7 +385,7 @@ TEST(WheelRailInteraction, RailSpringAndHarmonicLoadCodes) {
       const int w1 = 2 * pair + 1;
       float n1 = 0.0f, n2 = 0.0f;
       if (c.code == 1) {
-        const float ks = c.ratio, cs = c.phase, p = 0.8f, q = 0.12f;
+        const float ks = c.ks, cs = c.cs, p = 0.8f, q = 0.12f;
         const float z = second_vertical[pair], r = second_roll[pair];
         n1 = w_load + ks * (d1 + p * p * (e2 - d1) - z * qd + q * r * qd) + cs * (-z * qv + q * r * qv);
         n2 = w_load + ks * (d1 + p * p * (i2 - d1) - z * qd - q * r * qd) + cs * (-z * qv - q * r * qv);
@@ -422,7 +432,7 @@ TEST(WheelRailInteraction, AWheelsLongitudinalModalMotionCountsRelativeToTheLead
     VehicleOverBridge m(2);
     for (int n = c.rigid ? 1 : 4; n <= 7; ++n) m.t->vehicles.vehicle_mode_shapes(1, 1, n, 1) = 1.0f;
     m.t->solver.vehicle_modal_state(1, 1, 1, 1) = 0.5;
-    m.interact(0);
+    m.interact(vehicle_modes);
     EXPECT_FLOAT_EQ(m.result(1, 5), 50.0f + c.shift) << c.what;
     EXPECT_FLOAT_EQ(m.result(3, 5), 40.0f + c.shift) << c.what;
   }
@@ -465,7 +475,7 @@ TEST(WheelRailInteraction, WheelsBeyondTheEndsSeeTheEndNodeHeld) {
       for (int rail : {1, 2}) tm.track_modal_vectors(2, 1, k, rail, 1) = own ? 1.0f : 0.0f;
     }
     m.place(c.x, 40.0f);
-    m.interact(1);
+    m.interact(bridge_modes);
 
     const float at = c.held_row > 0 ? static_cast<float>(c.held_row - 1) : c.x;
     const float rail = c.held_row > 0 ? profile(at) : profile(c.x);
@@ -540,7 +550,7 @@ TEST(WheelRailInteraction, KeptValuesFollowEveryChangeOfStateAndPosition) {
        }},
       {"nothing again", [](VehicleOverBridge&) {}},
   };
-  int phase = 0;
+  ContactForcesOnto onto = vehicle_modes;
   for (const auto& c : changes) {
     for (VehicleOverBridge* m : {&kept, &fresh}) {
       c.change(*m);
@@ -548,8 +558,8 @@ TEST(WheelRailInteraction, KeptValuesFollowEveryChangeOfStateAndPosition) {
       m->t->solver.vehicle_modal_force.fill(0.0);
     }
     fresh.t->contact.caches = {};
-    kept.interact(phase);
-    fresh.interact(phase);
+    kept.interact(onto);
+    fresh.interact(onto);
     const ResultBuffers& a = kept.t->results;
     const ResultBuffers& b = fresh.t->results;
     for (std::size_t i = 0; i < a.wheelset_result.size(); ++i)
@@ -563,7 +573,7 @@ TEST(WheelRailInteraction, KeptValuesFollowEveryChangeOfStateAndPosition) {
     }
     EXPECT_EQ(kept.t->solver.bridge_modal_force(1), fresh.t->solver.bridge_modal_force(1)) << c.what;
     EXPECT_EQ(kept.t->solver.vehicle_modal_force(1, 1, 1), fresh.t->solver.vehicle_modal_force(1, 1, 1)) << c.what;
-    phase = 1 - phase;
+    onto = onto == vehicle_modes ? bridge_modes : vehicle_modes;
   }
   EXPECT_NE(kept.t->solver.bridge_modal_force(1), 0.0);
 }

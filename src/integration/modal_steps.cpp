@@ -1,5 +1,7 @@
 #include "integration/modal_steps.h"
 
+#include "platform/math_constants.h"
+
 namespace tb {
 
 void compute_integration_constants(RunContext& ctx) {
@@ -91,7 +93,6 @@ void step_modes(const RunContext& ctx, std::int32_t count, const ModeTables& tab
                 Damping&& damping) {
   const std::int32_t method = ctx.solution.integration_method;
   const double dt = ctx.solution.time_step;
-  const double two_pi = ctx.control.two_pi;
   const std::size_t o = tables.order_stride;
   for (std::int32_t m = 1; m <= count; ++m) {
     const std::size_t at = static_cast<std::size_t>(m - 1) * tables.state_stride;

@@ -9,6 +9,7 @@
 #include "interaction/creep_forces.h"
 #include "interaction/wheel_rail_interaction.h"
 #include "interaction/wheel_rail_sums.h"
+#include "platform/math_constants.h"
 
 namespace tb {
 
@@ -155,7 +156,7 @@ void compute_wheel_contact_forces(RunContext& ctx, std::int32_t /*phase*/, std::
         const float x = static_cast<float>(ctx.layout.wheelset_position(t, v, w));
         const float x0 = static_cast<float>(ctx.layout.wheelset_start_position(t, v, w));
         n = w_load * (1.0f + lib.load_amplitude_ratio(type, w) *
-                                 std::sin(6.283185f * lib.load_frequency(type) * (x - x0) / speed +
+                                 std::sin(two_pi * lib.load_frequency(type) * (x - x0) / speed +
                                           lib.load_phase(type, w)));
       }
       f1r(2) = n;

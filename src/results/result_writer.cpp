@@ -5,6 +5,7 @@
 #include <cmath>
 #include <span>
 
+#include "platform/math_constants.h"
 #include "platform/stop.h"
 #include "results/output_responses.h"
 #include "results/result_series.h"
@@ -245,7 +246,6 @@ bool step_values_finite(const RunContext& ctx) {
 void compute_quasi_static_modal_displacement(RunContext& ctx) {
   SolverState& s = ctx.solver;
   const BridgeModalModel& b = ctx.bridge;
-  const float two_pi = ctx.control.two_pi;
   for (std::int32_t i = 1; i <= b.bridge_mode_count; ++i) {
     const float f = b.mode_frequency(i);
     const float omega = f * two_pi;

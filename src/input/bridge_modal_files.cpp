@@ -180,7 +180,7 @@ void prepare_bridge_modal_data(RunContext& ctx) {
 
   // z-upward input axes to the internal y-upward axes: (y, z) := (z, -y),
   // for the translations and the rotations alike.
-  if (ctx.solution.Coordination_sys_bridge == 1) {
+  if (ctx.solution.bridge_vertical_is_z == 1) {
     for (std::int32_t i = 1; i <= n; ++i) {
       const float y = b.node_coordinates(i, 2);
       b.node_coordinates(i, 2) = b.node_coordinates(i, 3);

@@ -37,7 +37,6 @@ void print_stage_banner(RunContext& ctx, std::int32_t stage) {
 // Returns the stage's step count.
 std::int32_t start_stage(RunContext& ctx, std::int32_t stage) {
   ctx.step.current_stage = stage;
-  ctx.step.current_stage_copy = stage;
   print_stage_banner(ctx, stage);
   std::int32_t steps = 0;
   layout_train_wheelsets(ctx);

@@ -183,7 +183,7 @@ TEST(RungeKutta, TheStateVectorStandsInTheSharedRecordsSlotBySlot) {
   lib.vehicle_mode_damping.assign_from(lib.vehicle_mode_damping_input);
   allocate_solver_state(c, false);
   c.layout.wheelset_position.fill(50.0f);
-  c.step.current_stage = c.step.current_stage_copy = 1;
+  c.step.current_stage = 1;
   const RkLayout layout = build_rk_layout(c);
   ASSERT_TRUE(layout.vehicles);
   ASSERT_EQ(layout.size, 2 + 2 * 4);

@@ -474,7 +474,7 @@ TEST(Reset, TheSpareIteratesExistOnlyOnceTheExtrapolationStoresOrUsesThem) {
 
 TEST(Reset, AitkenStepExtrapolatesAndShiftsTheHistory) {
   double x1[] = {1.0, 2.0}, x2[] = {3.0, 2.0}, x3[] = {4.0, 2.0}, out[] = {0.0, -7.0};
-  apply_vector_operation(x1, x2, x3, out, 2);
+  aitken_extrapolate(x1, x2, x3, out, 2);
   EXPECT_EQ(out[0], 5.0);
   EXPECT_EQ(out[1], -7.0);  // d = 0: unchanged
   EXPECT_EQ(x1[0], 3.0);

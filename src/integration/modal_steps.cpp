@@ -115,7 +115,7 @@ void step_modes(const RunContext& ctx, std::int32_t count, const ModeTables& tab
   }
 }
 
-void step_vehicle(RunContext& ctx, std::int32_t j, std::int32_t t) {
+void step_vehicle(RunContext& ctx, std::int32_t t, std::int32_t j) {
   SolverState& s = ctx.solver;
   const VehicleTypeLibrary& lib = ctx.vehicles;
   const std::int32_t k = ctx.trains.fleet_vehicle_types(ctx.trains.train_fleet(t), j);
@@ -143,7 +143,7 @@ void step_vehicle(RunContext& ctx, std::int32_t j, std::int32_t t) {
 
 }  // namespace
 
-void integrate_vehicle_modal_step(RunContext& ctx, std::int32_t j, std::int32_t t) { step_vehicle(ctx, j, t); }
+void integrate_vehicle_modal_step(RunContext& ctx, std::int32_t t, std::int32_t j) { step_vehicle(ctx, t, j); }
 
 void integrate_bridge_modal_step(RunContext& ctx) {
   SolverState& s = ctx.solver;
@@ -171,7 +171,7 @@ void integrate_bridge_modal_step(RunContext& ctx) {
 void integrate_all_vehicles(RunContext& ctx) {
   const TrainOrganization& tr = ctx.trains;
   for (std::int32_t t = 1; t <= tr.train_count; ++t)
-    for (std::int32_t j = 1; j <= tr.fleet_vehicle_count(tr.train_fleet(t)); ++j) step_vehicle(ctx, j, t);
+    for (std::int32_t j = 1; j <= tr.fleet_vehicle_count(tr.train_fleet(t)); ++j) step_vehicle(ctx, t, j);
 }
 
 }  // namespace tb

@@ -5,7 +5,8 @@ and that no live file includes one of the routines that no run calls.
 The folders of src/ stack in layers, bottom to top:
 
     platform                          unit table, record reader, formatted and
-                                      binary writes, console, clock, stop
+                                      binary writes, console, clock, stop, the
+                                      constant 2*pi
     model                             one header per shared record
     numerics, input                   numerical helpers; the readers and their stops
     track, interaction, wind, results the physics

@@ -39,7 +39,7 @@ void read_bridge_modal_master(RunContext& ctx);
 void read_bridge_modal_files(RunContext& ctx);
 
 // Reads the master and modal files, converts z-upward input axes
-// (Coordination_sys_bridge 1), closes unit_bridge_master, derives the damping
+// (bridge_vertical_is_z 1), closes unit_bridge_master, derives the damping
 // ratio of every mode from its substructure's damping definition and zeroes
 // the shapes of the excluded modes. A Rayleigh pair whose two frequencies
 // are too close for single precision (the constants come out infinite or

@@ -15,6 +15,7 @@
 #include "input/modal_file.h"
 #include "input/read_errors.h"
 #include "model/file_names.h"
+#include "platform/math_constants.h"
 #include "platform/texts.h"
 
 namespace tb {
@@ -179,7 +180,7 @@ void prepare_bridge_modal_data(RunContext& ctx) {
 
   // z-upward input axes to the internal y-upward axes: (y, z) := (z, -y),
   // for the translations and the rotations alike.
-  if (ctx.solution.Coordination_sys_bridge == 1) {
+  if (ctx.solution.bridge_vertical_is_z == 1) {
     for (std::int32_t i = 1; i <= n; ++i) {
       const float y = b.node_coordinates(i, 2);
       b.node_coordinates(i, 2) = b.node_coordinates(i, 3);
@@ -198,7 +199,6 @@ void prepare_bridge_modal_data(RunContext& ctx) {
 
   // Damping. Each substructure sets every mode from its own first mode on;
   // the next substructure overwrites its share.
-  const float two_pi = ctx.control.two_pi;
   std::int32_t d = 1;
   for (std::int32_t k = 1; k <= b.substructure_count; ++k) {
     const float f1 = b.damping_frequency_1(k), f2 = b.damping_frequency_2(k);
@@ -218,7 +218,7 @@ void prepare_bridge_modal_data(RunContext& ctx) {
         const float f = b.mode_frequency(j);
         // A mode without a frequency has no Rayleigh ratio (the formula
         // divides by the frequency); it gets none.
-        b.mode_damping_ratio(j) = f > 0.0f ? (39.478413f * beta * f * f + alpha) * 0.5f / (f * two_pi) : 0.0f;
+        b.mode_damping_ratio(j) = f > 0.0f ? (two_pi_squared * beta * f * f + alpha) * 0.5f / (f * two_pi) : 0.0f;
       }
     } else {
       for (std::int32_t j = d; j <= m; ++j) b.mode_damping_ratio(j) = x1;

@@ -229,7 +229,7 @@ void read_bridge_modal_master(RunContext& ctx) {
   create_or_zero(ctx, sized, b.interface_point_key, ni);
   create_or_zero(ctx, sized, b.interface_point_modes, ni, m, 6);
 
-  if (ctx.solution.substructure_list_switch == 1) read_substructure_list(ctx, unit, counts_line);
+  read_substructure_list(ctx, unit, counts_line);
 }
 
 }  // namespace tb

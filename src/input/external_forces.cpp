@@ -50,7 +50,7 @@ void read_external_forces(RunContext& ctx) {
   ExternalForceTable& e = ctx.external_forces;
   UnitTable& units = ctx.units;
   const std::int32_t unit = ctx.control.unit_external_forces;
-  const bool vertical_is_z = ctx.solution.Coordination_sys_bridge == 1;
+  const bool vertical_is_z = ctx.solution.bridge_vertical_is_z == 1;
 
   // A file that is not there (the console has said so) or that is empty
   // gives no forces; a count that does not read as a number is an error.

@@ -162,9 +162,8 @@ std::size_t ModalFile::pass_displacement_headers() {
   const bool title = status_ == io_status::ok;
   const std::size_t title_line = at();
   status_ = read_text_record(ctx_.units, unit_, line_, kModalLineWidth);
-  const bool two = ctx_.solution.second_header_switch == 1;
-  if (two) search();
-  if (status_ == io_status::end_of_file && text && two) {
+  search();
+  if (status_ == io_status::end_of_file && text) {
     constexpr std::string_view need =
         ": the title of the displacement mode shapes and the column header before their records must each hold it";
     if (!title)

@@ -7,10 +7,10 @@
 // A modal file holds, in this order: the frequency table after a line
 // holding "(cycle/sec)" (mode number, a value that is not kept, the
 // frequency in Hz); the displacement mode shapes after the title line that
-// holds "(N,m)" and (second_header_switch 1) the column header, which holds
-// it too: records (node, mode, six components) grouped by mode; and, where
-// the file gives internal forces, after a line holding "Stress", records
-// (element, mode, one value per force component) grouped by mode.
+// holds "(N,m)" and the column header, which holds it too: records (node,
+// mode, six components) grouped by mode; and, where the file gives internal
+// forces, after a line holding "Stress", records (element, mode, one value
+// per force component) grouped by mode.
 #pragma once
 
 #include <cstddef>
@@ -88,10 +88,10 @@ class ModalFile {
 
   // Passes the lines that begin the displacement mode shapes, searching on
   // from the line the last search stopped at (which counts): up to the first
-  // line holding "(N,m)", the line after it, and (second_header_switch 1) up
-  // to the next line holding "(N,m)", which may be that line itself. A file
-  // that ends before them stops the run, saying which of the two lines is
-  // missing. Returns the line after which the records begin.
+  // line holding "(N,m)", the line after it, and up to the next line holding
+  // "(N,m)", which may be that line itself. A file that ends before them
+  // stops the run, saying which of the two lines is missing. Returns the line
+  // after which the records begin.
   std::size_t pass_displacement_headers();
 
   // Steps back three records and searches from there, with a search of its

@@ -116,7 +116,7 @@ void read_rail_locations(RunContext& ctx) {
   resize_from_counts(ctx, header, tm.control_point_count, tracks);
   resize_from_counts(ctx, header, tm.track_gauge, tracks);
   tm.track_gauge.fill(1.5f);
-  const bool vertical_is_z = ctx.solution.Coordination_sys_bridge == 1;
+  const bool vertical_is_z = ctx.solution.bridge_vertical_is_z == 1;
   Implausible curvature, cant, gauge;
   for (std::int32_t i = 1; i <= tracks; ++i) {
     const std::string track = "track " + std::to_string(i);

@@ -72,21 +72,9 @@ void read_solution_parameters(RunContext& ctx) {
   SolutionParameters& p = ctx.solution;
   const std::int32_t unit = ctx.control.unit_solution_parameters;
 
-  // Values before reading; a record that cannot be read keeps them.
-  p.integration_method = 4;
-  p.time_step = 1.0E-4f;
-  p.output_interval = 10;
-  p.contact_option = 0;
-  p.IsContact = 0;
-  p.StiContact = 0.0f;
-  p.DamContact = 0.0f;
-  // Fixed settings.
-  p.integration_parameter = 0.25f;
-  p.max_iterations = 10;
-  p.iteration_tolerance = 0.01f;
-  p.substructure_list_switch = 1;
-  p.second_header_switch = 1;
-  p.contact_aux_switch = 0;
+  // Values before reading, the record's own; a record that cannot be read
+  // keeps them.
+  p = SolutionParameters{};
   ctx.track.modal_node_decimation = 1;
 
   // Six records, each its own read. A file that ends early, or a null value,
@@ -101,10 +89,11 @@ void read_solution_parameters(RunContext& ctx) {
   };
   read({p.integration_method}, "record 1, integration method");
   read({p.time_step}, "record 2, time step");
-  read({p.output_interval}, "record 3, output interval");
+  read({p.output_step_interval}, "record 3, output interval");
   read({p.contact_option}, "record 4, wheel-rail contact option");
-  read({ReadTarget::flag(p.Coordination_sys_bridge)}, "record 5, bridge axis convention");
-  read({ReadTarget::flag(p.IsContact), p.StiContact, p.DamContact}, "record 6, track contact spring");
+  read({ReadTarget::flag(p.bridge_vertical_is_z)}, "record 5, bridge axis convention");
+  read({ReadTarget::flag(p.track_contact_spring_on), p.track_contact_stiffness, p.track_contact_damping},
+       "record 6, track contact spring");
 
   // Codes that select no scheme and no contact solution: a method of 3 would
   // run every stage with the bridge and the car bodies at rest, and any
@@ -125,14 +114,14 @@ void read_solution_parameters(RunContext& ctx) {
   // whether any wheel pair uses the spring.
   if (!(p.time_step > 0.0f))
     stop_with_bad_value(ctx, label, unit, "record 2, time step", value_text(p.time_step) + ", must be above 0");
-  if (p.output_interval < 1)
+  if (p.output_step_interval < 1)
     stop_with_bad_value(ctx, label, unit, "record 3, output interval",
-                        std::to_string(p.output_interval) + ", must be 1 or more");
+                        std::to_string(p.output_step_interval) + ", must be 1 or more");
   // Every result file stores its record interval N * dt in single precision.
-  if (!std::isfinite(static_cast<float>(p.output_interval) * p.time_step))
+  if (!std::isfinite(static_cast<float>(p.output_step_interval) * p.time_step))
     stop_with_bad_value(ctx, label, unit, "record 2, time step",
                         value_text(p.time_step) + ", gives a result interval of " +
-                            std::to_string(p.output_interval) + " steps beyond single precision");
+                            std::to_string(p.output_step_interval) + " steps beyond single precision");
 
   // The file's new text, with every value before its comment, in fields
   // that give every value back when the file is read again. It is written
@@ -150,12 +139,12 @@ void read_solution_parameters(RunContext& ctx) {
   add_integer_line(p.integration_method,
                    "!Integral Method (Wilson:0;Newmark:1;New Explicit:2;Rugge-kutta:4;PostPro:-1)");
   add(edit_list({exponent_field(p.time_step, 20), "A80"}), {p.time_step, "!Time step for integration"});
-  add_integer_line(p.output_interval, "!Output Result Every N Steps");
+  add_integer_line(p.output_step_interval, "!Output Result Every N Steps");
   add_integer_line(p.contact_option, "!Option for wheel-rail contact (Sptial:1;Vertical only:0;Moving load:-1)");
-  add_integer_line(p.Coordination_sys_bridge, "!Coordination_sys_bridge (Z axis upward:1;Y axis upward:0)");
-  add(edit_list({descriptor("I", integer_width(p.IsContact)), exponent_field(p.StiContact, 15),
-                 exponent_field(p.DamContact, 15), "A80"}),
-      {p.IsContact, p.StiContact, p.DamContact,
+  add_integer_line(p.bridge_vertical_is_z, "!Coordination_sys_bridge (Z axis upward:1;Y axis upward:0)");
+  add(edit_list({descriptor("I", integer_width(p.track_contact_spring_on)),
+                 exponent_field(p.track_contact_stiffness, 15), exponent_field(p.track_contact_damping, 15), "A80"}),
+      {p.track_contact_spring_on, p.track_contact_stiffness, p.track_contact_damping,
        "!IsContact,StiContact and DamContact of track contact,for wheel-rail jump"});
   ctx.units.close(unit);
 }

@@ -177,7 +177,7 @@ std::vector<char> read_spring_files(RunContext& ctx, const SpringLawChecks& laws
                            text::vehicle_spring_value_count_above_max, text::vehicle_spring_value_count_mismatch,
                            text::spring_value_count_mismatch, &vehicle_ids_given},
                      laws);
-  read_spring_blocks(ctx, {bridge_unit, nb, nv, ctx.solution.Coordination_sys_bridge == 1,
+  read_spring_blocks(ctx, {bridge_unit, nb, nv, ctx.solution.bridge_vertical_is_z == 1,
                            text::bridge_spring_id_count_above_max, text::bridge_spring_value_count_above_max,
                            text::bridge_spring_value_count_mismatch, text::bridge_spring_value_count_mismatch,
                            nullptr},

@@ -141,7 +141,7 @@ void check_contact_parameters(RunContext& ctx, std::int32_t k, std::int32_t nw) 
   check_contact_law(ctx, k);
   const std::int32_t code = v.contact_type(k);
   const bool creep = sp.contact_option == 1;
-  const bool hertz = sp.IsContact != 1;
+  const bool hertz = sp.track_contact_spring_on != 1;
   const bool radius_used = (code == 0 && (hertz || creep)) || (code == 1 && creep);
   const std::string record = of_type(k, "contact parameters");
   if (radius_used && !(v.wheel_radius(k) > 0.0f))
@@ -170,14 +170,16 @@ void check_contact_parameters(RunContext& ctx, std::int32_t k, std::int32_t nw) 
       not_negative(v.contact_stiffness(k, w), "contact stiffness", w);
       not_negative(v.contact_damping(k, w), "contact damping", w);
     }
-  if (code == 0 && sp.IsContact == 1) {
+  if (code == 0 && sp.track_contact_spring_on == 1) {
     const auto track_spring = [&](const std::string& problem) {
       stop_with_bad_value(ctx, solution_parameters_file, ctx.control.unit_solution_parameters,
                           "record 6, track contact spring",
                           problem + " where wheels of contact code 0 run on the track contact spring");
     };
-    if (!(sp.StiContact > 0.0f)) track_spring("stiffness " + value_text(sp.StiContact) + ", must be above 0");
-    if (sp.DamContact < 0.0f) track_spring("damping " + value_text(sp.DamContact) + ", must be 0 or more");
+    if (!(sp.track_contact_stiffness > 0.0f))
+      track_spring("stiffness " + value_text(sp.track_contact_stiffness) + ", must be above 0");
+    if (sp.track_contact_damping < 0.0f)
+      track_spring("damping " + value_text(sp.track_contact_damping) + ", must be 0 or more");
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/math_constants.h"
 #include "wind/wind_forces.h"
 
 namespace tb {
@@ -75,7 +76,7 @@ float external_force_value(const RunContext& ctx, std::int32_t f, float step) {
   const ExternalForceTable& x = ctx.external_forces;
   const float dt = ctx.solution.time_step;
   if (x.force_kind(f) == 0)
-    return x.force_amplitude(f) * std::sin((dt * (step * 6.283185f)) * x.force_frequency(f) + x.force_phase(f));
+    return x.force_amplitude(f) * std::sin((dt * (step * two_pi)) * x.force_frequency(f) + x.force_phase(f));
   const float t = step * dt;
   float v = 0.0f;
   for (std::int32_t j = 1; j <= x.force_point_count(f) - 1; ++j) {

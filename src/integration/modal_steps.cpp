@@ -1,5 +1,7 @@
 #include "integration/modal_steps.h"
 
+#include "platform/math_constants.h"
+
 namespace tb {
 
 void compute_integration_constants(RunContext& ctx) {
@@ -91,7 +93,6 @@ void step_modes(const RunContext& ctx, std::int32_t count, const ModeTables& tab
                 Damping&& damping) {
   const std::int32_t method = ctx.solution.integration_method;
   const double dt = ctx.solution.time_step;
-  const double two_pi = ctx.control.two_pi;
   const std::size_t o = tables.order_stride;
   for (std::int32_t m = 1; m <= count; ++m) {
     const std::size_t at = static_cast<std::size_t>(m - 1) * tables.state_stride;
@@ -114,7 +115,7 @@ void step_modes(const RunContext& ctx, std::int32_t count, const ModeTables& tab
   }
 }
 
-void step_vehicle(RunContext& ctx, std::int32_t j, std::int32_t t) {
+void step_vehicle(RunContext& ctx, std::int32_t t, std::int32_t j) {
   SolverState& s = ctx.solver;
   const VehicleTypeLibrary& lib = ctx.vehicles;
   const std::int32_t k = ctx.trains.fleet_vehicle_types(ctx.trains.train_fleet(t), j);
@@ -142,7 +143,7 @@ void step_vehicle(RunContext& ctx, std::int32_t j, std::int32_t t) {
 
 }  // namespace
 
-void integrate_vehicle_modal_step(RunContext& ctx, std::int32_t j, std::int32_t t) { step_vehicle(ctx, j, t); }
+void integrate_vehicle_modal_step(RunContext& ctx, std::int32_t t, std::int32_t j) { step_vehicle(ctx, t, j); }
 
 void integrate_bridge_modal_step(RunContext& ctx) {
   SolverState& s = ctx.solver;
@@ -170,7 +171,7 @@ void integrate_bridge_modal_step(RunContext& ctx) {
 void integrate_all_vehicles(RunContext& ctx) {
   const TrainOrganization& tr = ctx.trains;
   for (std::int32_t t = 1; t <= tr.train_count; ++t)
-    for (std::int32_t j = 1; j <= tr.fleet_vehicle_count(tr.train_fleet(t)); ++j) step_vehicle(ctx, j, t);
+    for (std::int32_t j = 1; j <= tr.fleet_vehicle_count(tr.train_fleet(t)); ++j) step_vehicle(ctx, t, j);
 }
 
 }  // namespace tb

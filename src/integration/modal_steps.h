@@ -36,7 +36,7 @@ bool step_mode(const IntegrationConstants& k, std::int32_t method, double dt, co
                ModeState& out);
 
 // Steps the modes of the vehicle in slot j of train t.
-void integrate_vehicle_modal_step(RunContext& ctx, std::int32_t j, std::int32_t t);
+void integrate_vehicle_modal_step(RunContext& ctx, std::int32_t t, std::int32_t j);
 // Steps every bridge mode.
 void integrate_bridge_modal_step(RunContext& ctx);
 // Steps every vehicle of every train (the same step as above, in one loop).

@@ -35,7 +35,7 @@ void reset_dynamic_state(RunContext& ctx) {
   ctx.spring_state = ctx.spring_state_at_start;
 }
 
-void apply_vector_operation(double* x1, double* x2, double* x3, double* out, std::int32_t n) {
+void aitken_extrapolate(double* x1, double* x2, double* x3, double* out, std::int32_t n) {
   if (n < 1) return;
   for (std::int32_t i = 0; i < n; ++i) {
     const double d = x3[i] - 2.0 * x2[i] + x1[i];
@@ -67,10 +67,10 @@ void copy_spare_state(RunContext& ctx, std::int32_t slot, std::int32_t enabled, 
     vehicle[slot]->assign_from(s.vehicle_modal_state);
     return;
   }
-  apply_vector_operation(bridge[0]->data(), bridge[1]->data(), bridge[2]->data(), s.bridge_modal_state.data(),
-                         static_cast<std::int32_t>(s.bridge_modal_state.size()));
-  apply_vector_operation(vehicle[0]->data(), vehicle[1]->data(), vehicle[2]->data(), s.vehicle_modal_state.data(),
-                         static_cast<std::int32_t>(s.vehicle_modal_state.size()));
+  aitken_extrapolate(bridge[0]->data(), bridge[1]->data(), bridge[2]->data(), s.bridge_modal_state.data(),
+                     static_cast<std::int32_t>(s.bridge_modal_state.size()));
+  aitken_extrapolate(vehicle[0]->data(), vehicle[1]->data(), vehicle[2]->data(), s.vehicle_modal_state.data(),
+                     static_cast<std::int32_t>(s.vehicle_modal_state.size()));
 }
 
 }  // namespace tb

@@ -24,6 +24,6 @@ void copy_spare_state(RunContext& ctx, std::int32_t slot, std::int32_t enabled, 
 
 // Aitken's delta-squared step on n elements: out = x3 - (x3 - x2)^2 / d with
 // d = x3 - 2*x2 + x1 where |d| >= 1e-12, then the history shifts by one.
-void apply_vector_operation(double* x1, double* x2, double* x3, double* out, std::int32_t n);
+void aitken_extrapolate(double* x1, double* x2, double* x3, double* out, std::int32_t n);
 
 }  // namespace tb

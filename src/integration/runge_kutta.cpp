@@ -11,6 +11,7 @@
 #include "interaction/spring_parameters.h"
 #include "interaction/vehicle_forces.h"
 #include "interaction/wheel_rail_interaction.h"
+#include "platform/math_constants.h"
 #include "platform/stop.h"
 
 namespace tb {
@@ -28,7 +29,7 @@ void for_each_vehicle(const RunContext& ctx, Fn&& fn) {
 }
 
 // q'' = F - 2 xi w q' - w^2 q for one mode, in double precision.
-double modal_acceleration(double two_pi, double f, double xi, double force, double v, double q) {
+double modal_acceleration(double f, double xi, double force, double v, double q) {
   const double w = f * two_pi;
   return (force - ((v * (2.0 * two_pi)) * f) * xi) - w * w * q;
 }
@@ -104,7 +105,6 @@ void evaluate_rk_derivative(RunContext& ctx, const RkLayout& L, std::int32_t sta
                             double* ydot) {
   SolverState& s = ctx.solver;
   const std::int32_t nb = L.bridge_modes;
-  const double two_pi = ctx.control.two_pi;
   // The contact and brake routines read the time of this evaluation.
   ctx.step.current_time = static_cast<double>(step) * ctx.solution.time_step;
 
@@ -128,7 +128,7 @@ void evaluate_rk_derivative(RunContext& ctx, const RkLayout& L, std::int32_t sta
   // Derivatives.
   for (std::int32_t i = 1; i <= nb; ++i) {
     const double v = y[i - 1];
-    ydot[i - 1] = modal_acceleration(two_pi, ctx.bridge.mode_frequency(i), ctx.bridge.mode_damping_ratio_work(i),
+    ydot[i - 1] = modal_acceleration(ctx.bridge.mode_frequency(i), ctx.bridge.mode_damping_ratio_work(i),
                                      s.bridge_modal_force(i), v, y[nb + i - 1]);
     ydot[nb + i - 1] = v;
   }
@@ -138,7 +138,7 @@ void evaluate_rk_derivative(RunContext& ctx, const RkLayout& L, std::int32_t sta
       const std::int32_t mv = ctx.vehicles.vehicle_mode_count(k);
       for (std::int32_t m = 1; m <= mv; ++m) {
         const double v = y[p + m - 1];
-        ydot[p + m - 1] = modal_acceleration(two_pi, ctx.vehicles.vehicle_mode_frequency(k, m),
+        ydot[p + m - 1] = modal_acceleration(ctx.vehicles.vehicle_mode_frequency(k, m),
                                              ctx.vehicles.vehicle_mode_damping(k, m), s.vehicle_modal_force(t, j, m), v,
                                              y[p + mv + m - 1]);
         ydot[p + mv + m - 1] = v;

@@ -37,7 +37,6 @@ void print_stage_banner(RunContext& ctx, std::int32_t stage) {
 // Returns the stage's step count.
 std::int32_t start_stage(RunContext& ctx, std::int32_t stage) {
   ctx.step.current_stage = stage;
-  ctx.step.current_stage_copy = stage;
   print_stage_banner(ctx, stage);
   std::int32_t steps = 0;
   layout_train_wheelsets(ctx);
@@ -50,7 +49,7 @@ std::int32_t start_stage(RunContext& ctx, std::int32_t stage) {
   ctx.step.largest_unconverged_change = 0.0f;
   ctx.step.steps_off_table = 0;
   ctx.step.largest_off_table_offset = 0.0f;
-  return whole_output_intervals(steps, ctx.solution.output_interval);
+  return whole_output_intervals(steps, ctx.solution.output_step_interval);
 }
 
 // current_time, remaining-time estimate, empty line and progress line, clock.
@@ -113,7 +112,7 @@ void run_stage_loop(RunContext& ctx, StageScheme& scheme) {
   // reset after each stage restores these states.
   ctx.spring_state_at_start = ctx.spring_state;
   const std::int32_t stages = ctx.trains.speed_stage_count;
-  const std::int32_t n_out = ctx.solution.output_interval;
+  const std::int32_t n_out = ctx.solution.output_step_interval;
   StageClocks clocks;
 
   for (std::int32_t stage = 1; stage <= stages; ++stage) {

@@ -174,7 +174,7 @@ void check_result_file_sizes(RunContext& ctx, const std::vector<StagePlan>& stag
   double records = 0.0;
   std::size_t most = 0;  // the stage of the most records
   for (std::size_t k = 0; k < stages.size(); ++k) {
-    records += stages[k].steps / ctx.solution.output_interval;
+    records += stages[k].steps / ctx.solution.output_step_interval;
     if (stages[k].steps > stages[most].steps) most = k;
   }
   for (const SeriesRequest& f : result_file_requests(ctx)) {
@@ -198,7 +198,7 @@ void check_result_file_sizes(RunContext& ctx, const std::vector<StagePlan>& stag
     const StagePlan& st = stages[most];
     const std::int32_t stage = static_cast<std::int32_t>(most) + 1;
     const TrainPassage& p = st.passages[st.train - 1];
-    const std::int32_t every = ctx.solution.output_interval;
+    const std::int32_t every = ctx.solution.output_step_interval;
     const float interval = ctx.solution.time_step * static_cast<float>(every);
     const std::string passage = passage_text(ctx, st.train, stage, p);
     if (passage_time_is_larger(p, 1.0 / interval))
@@ -349,7 +349,7 @@ void warn_of_overlaps(RunContext& ctx, std::int32_t stage, const std::vector<Tra
 
 void plan_speed_stages(RunContext& ctx) {
   const TrainOrganization& tr = ctx.trains;
-  const std::int32_t n = ctx.solution.output_interval;
+  const std::int32_t n = ctx.solution.output_step_interval;
   const float dt = ctx.solution.time_step;
   const std::int32_t trains = std::max(tr.train_count, 0);
   layout_train_wheelsets(ctx);

@@ -359,7 +359,7 @@ class StepByStepScheme final : public StageScheme {
         const TrainOrganization& tr = ctx.trains;
         for (std::int32_t t = 1; t <= tr.train_count; ++t)
           for (std::int32_t j = 1; j <= tr.fleet_vehicle_count(tr.train_fleet(t)); ++j)
-            integrate_vehicle_modal_step(ctx, j, t);
+            integrate_vehicle_modal_step(ctx, t, j);
       }
       if (bridge_pass_) {
         s.bridge_modal_force.fill(0.0);

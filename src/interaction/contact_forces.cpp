@@ -9,6 +9,7 @@
 #include "interaction/creep_forces.h"
 #include "interaction/wheel_rail_interaction.h"
 #include "interaction/wheel_rail_sums.h"
+#include "platform/math_constants.h"
 
 namespace tb {
 
@@ -87,10 +88,10 @@ void compute_wheel_contact_forces(RunContext& ctx, std::int32_t t, std::int32_t 
   const std::int32_t code = lib.contact_type(type);
   switch (code) {
     case 0:
-      if (sp.IsContact == 1) {
-        set_normal(spring_damper_normal(sp.StiContact, sp.DamContact, dz1, dz1_rate, w_load),
-                   spring_damper_normal(sp.StiContact, sp.DamContact, dz2, dz2_rate, w_load));
-      } else if (sp.IsContact == 0 && bridge_flag == 0) {
+      if (sp.track_contact_spring_on == 1) {
+        set_normal(spring_damper_normal(sp.track_contact_stiffness, sp.track_contact_damping, dz1, dz1_rate, w_load),
+                   spring_damper_normal(sp.track_contact_stiffness, sp.track_contact_damping, dz2, dz2_rate, w_load));
+      } else if (sp.track_contact_spring_on == 0 && bridge_flag == 0) {
         set_normal(spring_damper_normal(kDefaultStiffness, kDefaultDamping, dz1, dz1_rate, w_load),
                    spring_damper_normal(kDefaultStiffness, kDefaultDamping, dz2, dz2_rate, w_load));
       } else {
@@ -156,7 +157,7 @@ void compute_wheel_contact_forces(RunContext& ctx, std::int32_t t, std::int32_t 
         const float x = static_cast<float>(ctx.layout.wheelset_position(t, v, w));
         const float x0 = static_cast<float>(ctx.layout.wheelset_start_position(t, v, w));
         n = w_load * (1.0f + lib.harmonic_load_amplitude_ratio(type, w) *
-                                 std::sin(6.283185f * lib.harmonic_load_frequency(type) * (x - x0) / speed +
+                                 std::sin(two_pi * lib.harmonic_load_frequency(type) * (x - x0) / speed +
                                           lib.harmonic_load_phase(type, w)));
       }
       f1r(2) = n;
@@ -210,11 +211,11 @@ void compute_wheel_contact_forces(RunContext& ctx, std::int32_t t, std::int32_t 
 
 void report_hertz_contact_switch(RunContext& ctx) {
   const SolutionParameters& sp = ctx.solution;
-  if (!(sp.contact_option == 0 || sp.contact_option == 1) || sp.IsContact == 1) return;
-  // With IsContact 0 the wheels stay on the linear contact spring as long as
-  // the bridge under them does not move, which a bridge without modes never
-  // does.
-  if (sp.IsContact == 0 && ctx.bridge.bridge_mode_count < 1) return;
+  if (!(sp.contact_option == 0 || sp.contact_option == 1) || sp.track_contact_spring_on == 1) return;
+  // Without the track contact spring (0) the wheels stay on the linear
+  // contact spring as long as the bridge under them does not move, which a
+  // bridge without modes never does.
+  if (sp.track_contact_spring_on == 0 && ctx.bridge.bridge_mode_count < 1) return;
   const TrainOrganization& tr = ctx.trains;
   const VehicleTypeLibrary& lib = ctx.vehicles;
   bool affected = false;
@@ -226,9 +227,10 @@ void report_hertz_contact_switch(RunContext& ctx) {
     }
   }
   if (!affected) return;
-  const std::string when = sp.IsContact == 0 ? "turn to Hertz contact on a rigid rail once the bridge moves under them"
-                                             : "run on Hertz contact on a rigid rail (IsContact " +
-                                                   std::to_string(sp.IsContact) + ")";
+  const std::string when = sp.track_contact_spring_on == 0
+                               ? "turn to Hertz contact on a rigid rail once the bridge moves under them"
+                               : "run on Hertz contact on a rigid rail (IsContact " +
+                                     std::to_string(sp.track_contact_spring_on) + ")";
   ctx.console.line(" Wheel-rail contact: the wheels of contact type 0 " + when +
                    "; the track contact spring in record 6 of \"SolutionParameters.dat\" (1, stiffness, damping)"
                    " avoids it.");

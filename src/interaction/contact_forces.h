@@ -37,9 +37,10 @@ void compute_wheel_contact_forces(RunContext& ctx, std::int32_t t, std::int32_t 
 
 // One console line at start-up when the wheels of contact type 0 will meet a
 // rigid rail through Hertz contact: a vertical or spatial solution, some train
-// with a vehicle of that type, and no track contact spring (IsContact not 1),
-// with IsContact 0 over a bridge with modes (the switch comes where the bridge
-// moves under the wheels). The line says that the spring of record 6 of
+// with a vehicle of that type, and no track contact spring
+// (track_contact_spring_on not 1), with track_contact_spring_on 0 over a
+// bridge with modes (the switch comes where the bridge moves under the
+// wheels). The line says that the spring of record 6 of
 // "SolutionParameters.dat" avoids it.
 void report_hertz_contact_switch(RunContext& ctx);
 

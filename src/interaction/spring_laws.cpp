@@ -5,6 +5,7 @@
 
 #include "input/read_errors.h"
 #include "model/file_names.h"
+#include "platform/math_constants.h"
 #include "platform/texts.h"
 
 namespace tb {
@@ -210,7 +211,7 @@ void evaluate_spring_force_law(RunContext& ctx, std::int32_t spring_id, const En
       }
     } else if (c == 104.0f) {  // tabulated force against the relative rotation in degrees
       const std::array<float, 20>& curve = table.spring_curve_table;
-      const float theta = d / ctx.control.two_pi * 360.0f;
+      const float theta = d / two_pi * 360.0f;
       const float band = std::fabs(theta) / 0.1f + 1.0f;
       const std::size_t n = band < 10.0f ? static_cast<std::size_t>(band) : 10;
       F[k] = curve[n - 1] * curve[10 + n - 1] * sgn(theta);

@@ -175,7 +175,7 @@ void refuse_frameless_van_der_pol_dampers(RunContext& ctx) {
   const std::int32_t dofs = table.spring_dof_count;
   constexpr float van_der_pol_law_code = 99.0f;
   if (table.bridge_springs_need_elements != 1) {
-    const bool swapped = ctx.solution.Coordination_sys_bridge == 1;
+    const bool swapped = ctx.solution.bridge_vertical_is_z == 1;
     for (std::int32_t e = 1; e <= bridge.spring_element_count; ++e) {
       const std::int32_t id = bridge.spring_elements(e, 4);
       const std::int32_t row = table.bridge_element_rows(e);

@@ -46,7 +46,7 @@ void compute_track_geometry_loads(RunContext& ctx) {
   const TrainOrganization& tr = ctx.trains;
   const VehicleTypeLibrary& lib = ctx.vehicles;
   ResultBuffers& res = ctx.results;
-  const std::int32_t stage = ctx.step.current_stage_copy;
+  const std::int32_t stage = ctx.step.current_stage;
 
   for (std::int32_t t = 1; t <= tr.train_count; ++t) {
     const std::int32_t f = tr.train_fleet(t);

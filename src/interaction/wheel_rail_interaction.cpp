@@ -571,7 +571,6 @@ void compute_wheel_rail_interaction(RunContext& ctx, ContactForcesOnto onto, std
                                table.extent(3) >= tm.coarse_node_count && table.extent(4) == 2 &&
                                table.extent(5) >= tm.track_count;
   if (bridge_on_track) refresh_bridge_state(st, wc);
-  const bool aux = ctx.solution.contact_aux_switch != 0;
   // The pairs' lateral offsets are watched once a pass: in its vehicle side,
   // or in its bridge side where no vehicle side runs.
   const bool vehicle_side = onto == ContactForcesOnto::vehicle_modes;
@@ -659,7 +658,7 @@ void compute_wheel_rail_interaction(RunContext& ctx, ContactForcesOnto onto, std
         const float x = slot.x;
         const float ax = wheel_point(13);
         const std::array<float, 3> vertical = compose_rail_point(
-            slot.sums, slot.track, speed, ax, aux, cs.bridge_motion_at_wheel, cs.rail_geometry_at_wheel, rail_point);
+            slot.sums, slot.track, speed, ax, cs.bridge_motion_at_wheel, cs.rail_geometry_at_wheel, rail_point);
         res.wheelset_track_curvature(t, v, w) = slot.track.curvature;
         res.wheelset_track_cant(t, v, w) = slot.track.cant;
 

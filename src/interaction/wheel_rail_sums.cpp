@@ -338,13 +338,12 @@ void sum_vehicle_motion(const float* const* shapes, std::int32_t wheels, const f
 }
 
 std::array<float, 3> compose_rail_point(const BridgeMotionSums& s, const TrackValuesAtWheel& at, float speed,
-                                        float ax, bool aux, ContactPointRecord& bridge, ContactPointRecord& geometry,
+                                        float ax, ContactPointRecord& bridge, ContactPointRecord& geometry,
                                         ContactPointRecord& rail) {
   constexpr float kRailAccelerationLimit = 100.0f;  // m/s^2: above it the rail's motion terms are dropped
   const float vertical_velocity = s.velocity[1] + speed * s.displacement[6];
   const float lateral_velocity = s.velocity[2] + speed * s.displacement[7];
-  float vertical_acceleration = speed * speed * s.displacement[8] + s.displacement[6] * ax;
-  if (aux) vertical_acceleration += s.acceleration[1];
+  const float vertical_acceleration = speed * speed * s.displacement[8] + s.displacement[6] * ax;
   float rail_velocity = speed * at.dz;
   float rail_acceleration = speed * speed * at.ddz + at.dz * ax;
   const float rail_lateral_velocity = speed * at.dy;

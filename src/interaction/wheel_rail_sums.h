@@ -83,8 +83,8 @@ void sum_vehicle_motion(const float* const* shapes, std::int32_t wheels, const f
 // displacements are the sums; its vertical and lateral velocities add the
 // speed times the slope of the deflected shape; its vertical acceleration is
 // the speed squared times the shape's curvature plus its slope times the
-// wheel's longitudinal acceleration ax, plus the bridge's vertical
-// acceleration when aux is set. The rail's vertical position, velocity and
+// wheel's longitudinal acceleration ax, without the bridge's own vertical
+// acceleration at the point. The rail's vertical position, velocity and
 // acceleration come from the profile and its slope and curvature at the
 // train's speed, its lateral position and velocity likewise; a vertical
 // acceleration beyond 100 m/s^2 drops both vertical motion terms (the
@@ -93,7 +93,7 @@ void sum_vehicle_motion(const float* const* shapes, std::int32_t wheels, const f
 // velocity and acceleration (entries 2, 8, 14), so that the caller need not
 // read them back.
 std::array<float, 3> compose_rail_point(const BridgeMotionSums& sums, const TrackValuesAtWheel& at, float speed,
-                                        float ax, bool aux, ContactPointRecord& bridge, ContactPointRecord& geometry,
+                                        float ax, ContactPointRecord& bridge, ContactPointRecord& geometry,
                                         ContactPointRecord& rail);
 
 // The factors of the bridge motion sums: per mode the displacement, velocity

@@ -1,6 +1,6 @@
 // RunControl: the unit number of every file, the path file, the input
-// directory, the two wall clocks of the run and the constant two_pi. The
-// names under which the files are opened stand in model/file_names.h.
+// directory and the two wall clocks of the run. The names under which the
+// files are opened stand in model/file_names.h.
 #pragma once
 
 #include <cstdint>
@@ -49,10 +49,6 @@ struct RunControl {
 
   ClockReading run_start_clock{};
   ClockReading run_end_clock{};
-
-  // The single-precision value of the decimal 6.283185 (0x40C90FDA), one unit
-  // below the float nearest to 2*pi; every Hz to rad/s conversion uses it.
-  float two_pi = 6.283185f;
 };
 
 }  // namespace tb

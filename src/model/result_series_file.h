@@ -19,7 +19,7 @@ struct RunHeader {
 };
 
 struct StageHeader {
-  float output_interval = 0.0f;  // s: time_step x output_interval, the float product
+  float output_time_interval = 0.0f;  // s: time_step x output_step_interval, the float product
   float record_count = 0.0f;     // StepRecords of the block
   float channel_count = 0.0f;    // n, values per StepRecord
 };

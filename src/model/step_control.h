@@ -10,7 +10,6 @@ namespace tb {
 struct StepControl {
   double current_time = 0.0;            // s since the stage start: the sum of the steps
   std::int32_t current_stage = 0;       // 1-based speed stage
-  std::int32_t current_stage_copy = 0;  // the same index, held twice
   std::int32_t iteration_count = 0;     // passes made in the current step
 
   // The blow-up watch of the step-by-step schemes: a state value above the

@@ -99,7 +99,7 @@ void filter_results_file(RunContext& ctx, std::int32_t source_unit, std::int32_t
     const std::int32_t n = read_step_records(units, source_unit, records, channels, series);
 
     Array2<float> filtered(n, channels);
-    apply_lowpass_filter(header.output_interval, cutoff_frequency, series.data(), filtered.data(), n, channels);
+    apply_lowpass_filter(header.output_time_interval, cutoff_frequency, series.data(), filtered.data(), n, channels);
 
     // A stage whose records end early is copied with those it has, and its
     // header counts them.

@@ -147,7 +147,7 @@ void report_sperling_index(RunContext& ctx, std::int32_t result_unit, std::int32
       // Direction code 2 (vertical) selects the vertical, 3 (lateral) the
       // lateral weighting; a label that is no number selects none.
       const std::int32_t direction = truncate_to_int32(labels(c, 2) - 2.0f, -1);
-      compute_sperling_index(n > 0 ? series.at_ptr(1, c) : nullptr, n, header.output_interval, 0, direction,
+      compute_sperling_index(n > 0 ? series.at_ptr(1, c) : nullptr, n, header.output_time_interval, 0, direction,
                              index(c));
     }
 

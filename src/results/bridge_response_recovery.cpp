@@ -179,14 +179,14 @@ void write_bulk_files(RunContext& ctx, bool after_stopped_integration) {
     const std::int32_t records = stage_record_count(ctx, in, s, m);
     if (units.read_f32s(u36, pairs) != io_status::ok) return;  // read and not used
     for (std::size_t b = 0; b < 4; ++b) {
-      begin_series_block(units, files, bulk[b], {in.output_interval, in.record_count, channels[b]});
+      begin_series_block(units, files, bulk[b], {in.output_time_interval, in.record_count, channels[b]});
       units.write_f32s(bulk[b], labels[b]);
     }
 
     for (std::int32_t r = 1; r <= records; ++r) {
       const auto reached = [&] {
         return "speed stage " + std::to_string(s) + " recovered to " +
-               format_fixed(static_cast<float>(r - 1) * in.output_interval, 0, 6) + " s";
+               format_fixed(static_cast<float>(r - 1) * in.output_time_interval, 0, 6) + " s";
       };
       // A stop signal ends the recovery between two records.
       if (const int signal = after_stopped_integration ? 0 : stop_signal_received())

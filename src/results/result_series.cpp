@@ -11,7 +11,7 @@ void write_run_header(UnitTable& units, std::int32_t unit, const RunHeader& head
 }
 
 void write_stage_header(UnitTable& units, std::int32_t unit, const StageHeader& header) {
-  const std::array<float, 3> v{header.output_interval, header.record_count, header.channel_count};
+  const std::array<float, 3> v{header.output_time_interval, header.record_count, header.channel_count};
   units.write_f32s(unit, v);
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <span>
 
+#include "platform/math_constants.h"
 #include "platform/stop.h"
 #include "results/output_responses.h"
 #include "results/result_series.h"
@@ -28,7 +29,7 @@ void write_buffer(RunContext& ctx, std::int32_t unit, const float* end) {
 }
 
 StageHeader stage_header(const RunContext& ctx, std::int32_t records, std::int32_t channels) {
-  const float interval = ctx.solution.time_step * as_value(ctx.solution.output_interval);
+  const float interval = ctx.solution.time_step * as_value(ctx.solution.output_step_interval);
   return {interval, as_value(records), as_value(channels)};
 }
 
@@ -245,7 +246,6 @@ bool step_values_finite(const RunContext& ctx) {
 void compute_quasi_static_modal_displacement(RunContext& ctx) {
   SolverState& s = ctx.solver;
   const BridgeModalModel& b = ctx.bridge;
-  const float two_pi = ctx.control.two_pi;
   for (std::int32_t i = 1; i <= b.bridge_mode_count; ++i) {
     const float f = b.mode_frequency(i);
     const float omega = f * two_pi;
@@ -261,7 +261,7 @@ void compute_quasi_static_modal_displacement(RunContext& ctx) {
 void write_step_results(RunContext& ctx, std::int32_t stage, float /*step*/, std::int32_t step_count) {
   ResultSeriesFile& rf = ctx.result_files;
   write_run_header_once(ctx);
-  const std::int32_t n = ctx.solution.output_interval;
+  const std::int32_t n = ctx.solution.output_step_interval;
   const std::int32_t records = n > 0 ? step_count / n : 0;
   const bool first_instant = rf.block_stage != stage;
   if (modal_output_switch == 1) compute_quasi_static_modal_displacement(ctx);

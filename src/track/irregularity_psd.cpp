@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "numerics/truncation.h"
+#include "platform/math_constants.h"
 
 namespace tb {
 
@@ -91,7 +92,7 @@ float two_corner_spectrum(std::int32_t code, IrregularityKind kind, float w) {
   return 0.0f;
 }
 
-float rational_spectrum(std::int32_t code, IrregularityKind kind, float f, float two_pi) {
+float rational_spectrum(std::int32_t code, IrregularityKind kind, float f) {
   const float(&sets)[5][7] = kRationalSets[code - 9];
   float s = 0.0f;
   if (kind == IrregularityKind::cross_level) {
@@ -104,7 +105,7 @@ float rational_spectrum(std::int32_t code, IrregularityKind kind, float f, float
   return s * 1.0E-6f / two_pi;
 }
 
-float power_law_spectrum(IrregularityKind kind, float f, float two_pi) {
+float power_law_spectrum(IrregularityKind kind, float f) {
   const PowerLawKind& p = kPowerLaw[static_cast<int>(kind) - 1];
   int seg = 0;
   while (seg < p.segments - 1 && f > p.breaks[seg]) ++seg;
@@ -114,7 +115,7 @@ float power_law_spectrum(IrregularityKind kind, float f, float two_pi) {
 
 // Band-level spectrum: roughness levels of sixth-octave bands, each band's
 // power spread over its lines with the slope f^-1.8451.
-void band_level_spectrum(const float* f, std::int32_t nf, float df, float two_pi, float* s) {
+void band_level_spectrum(const float* f, std::int32_t nf, float df, float* s) {
   std::int32_t band_index = 0;
   float fc = 0.0f, fr = 0.0f, sum = 0.0f;
   const float band_width = std::pow(2.0f, 1.0f / 6.0f) - std::pow(2.0f, -1.0f / 6.0f);
@@ -141,9 +142,9 @@ bool is_known_irregularity_spectrum(std::int32_t code) {
 }
 
 void evaluate_irregularity_spectrum(std::int32_t code, IrregularityKind kind, const float* f, std::int32_t nf,
-                                    float df, float two_pi, float* s) {
+                                    float df, float* s) {
   if (code == 501) {
-    band_level_spectrum(f, nf, df, two_pi, s);
+    band_level_spectrum(f, nf, df, s);
     return;
   }
   for (std::int32_t j = 0; j < nf; ++j) {
@@ -154,9 +155,9 @@ void evaluate_irregularity_spectrum(std::int32_t code, IrregularityKind kind, co
     } else if (code == 7 || code == 8) {
       v = two_corner_spectrum(code, kind, w);
     } else if (code == 9 || code == 10) {
-      v = rational_spectrum(code, kind, f[j], two_pi);
+      v = rational_spectrum(code, kind, f[j]);
     } else if (code == 11) {
-      v = power_law_spectrum(kind, f[j], two_pi);
+      v = power_law_spectrum(kind, f[j]);
     } else if (code == 401) {
       v = (w <= 1.0f ? 5.0E-6f / (w * w) : 5.0E-6f * std::pow(w, -1.5f)) * 0.5f;
     } else if (code == 601) {

@@ -26,6 +26,6 @@ inline constexpr const char* known_irregularity_spectra = "1 to 11, 401, 501, 60
 // lie df apart in ascending order (the band-level spectrum spreads each
 // band's power over the lines of the band). An unknown code gives 0.
 void evaluate_irregularity_spectrum(std::int32_t code, IrregularityKind kind, const float* f, std::int32_t nf,
-                                    float df, float two_pi, float* s);
+                                    float df, float* s);
 
 }  // namespace tb

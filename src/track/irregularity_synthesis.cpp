@@ -7,6 +7,7 @@
 
 #include "numerics/fft.h"
 #include "numerics/truncation.h"
+#include "platform/math_constants.h"
 #include "track/irregularity_psd.h"
 
 namespace tb {
@@ -71,7 +72,7 @@ float next_random_number(std::int32_t& state, float& value) {
 
 CarriedWavelengths synthesise_irregularity_profiles(std::int32_t spectrum_code, std::int32_t seed,
                                                     float min_wavelength, float max_wavelength, float spacing,
-                                                    float two_pi, Array2<float>& profile, ProgressLines* progress) {
+                                                    Array2<float>& profile, ProgressLines* progress) {
   CarriedWavelengths carried;
   const std::int32_t n = profile.extent(1);
   const float f_max = 1.0f / min_wavelength;
@@ -97,7 +98,7 @@ CarriedWavelengths synthesise_irregularity_profiles(std::int32_t spectrum_code, 
   if (progress) progress->advance(0, [&] { return "generating " + grouped(n) + " samples, the phases drawn"; });
 
   for (std::int32_t kind = 1; kind <= 3; ++kind) {
-    evaluate_irregularity_spectrum(spectrum_code, static_cast<IrregularityKind>(kind), freq.data(), nf, df, two_pi,
+    evaluate_irregularity_spectrum(spectrum_code, static_cast<IrregularityKind>(kind), freq.data(), nf, df,
                                    spectrum.data());
     std::fill(x.begin(), x.end(), Complex(0.0, 0.0));
     for (std::int32_t j = 1; j <= nf; ++j) {

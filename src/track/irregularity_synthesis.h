@@ -44,8 +44,7 @@ struct CarriedWavelengths {
 // Each kind's transform is one step of `progress`, when there is one.
 CarriedWavelengths synthesise_irregularity_profiles(std::int32_t spectrum_code, std::int32_t seed,
                                                     float min_wavelength, float max_wavelength, float spacing,
-                                                    float two_pi, Array2<float>& profile,
-                                                    ProgressLines* progress = nullptr);
+                                                    Array2<float>& profile, ProgressLines* progress = nullptr);
 
 // Low-pass filter of columns 2, 3, 4 of profile with the cut-off wavelength:
 // r = (1 / wavelength) / (0.5 / spacing); only 0 < r < 1 filters. Each of

@@ -144,7 +144,7 @@ void generate_track_irregularity(RunContext& ctx, std::int32_t& spectrum_code, s
                      3 + lowpass_filter_transforms(n, spacing, filter_wavelength), start_up_stop_note);
     resize_from_counts(ctx, {irregularity_file, unit, "record 2, length and shortest wavelength"}, profile, n, 4);
     const CarriedWavelengths carried = synthesise_irregularity_profiles(
-        spectrum_code, seed, min_wavelength, max_wavelength, spacing, ctx.control.two_pi, profile, &*progress);
+        spectrum_code, seed, min_wavelength, max_wavelength, spacing, profile, &*progress);
     report_shortened_wavelengths(ctx, spectrum_code, max_wavelength, carried);
     lay_out_generated_store(ctx, unit, spectrum_code, seed, min_wavelength, max_wavelength, spacing,
                             filter_wavelength);

@@ -159,7 +159,7 @@ void check_control_point_order(RunContext& ctx) {
 // from its station the wrong way, to the mirror of its station.
 void check_direction_angles(RunContext& ctx) {
   const TrackModel& tm = ctx.track;
-  const bool vertical_is_z = ctx.solution.Coordination_sys_bridge == 1;
+  const bool vertical_is_z = ctx.solution.bridge_vertical_is_z == 1;
   for (std::int32_t i = 1; i <= tm.track_count; ++i) {
     for (std::int32_t j = 1; j <= tm.control_point_count(i) - 1; ++j) {
       const DirectionCheck dc = direction_check(tm, i, j);

@@ -8,6 +8,7 @@
 
 #include "numerics/fft.h"
 #include "numerics/truncation.h"
+#include "platform/math_constants.h"
 #include "platform/progress.h"
 
 namespace tb {
@@ -140,7 +141,7 @@ void generate_random_phases(std::int32_t& seed, float* phases, std::int32_t poin
     // 125 seed wraps around like a 32-bit product (the unsigned product
     // converted back is that wrap); % keeps the sign of the dividend.
     seed = static_cast<std::int32_t>(static_cast<std::uint32_t>(seed) * 125u) % 2796203;
-    phases[r] = (static_cast<float>(seed) / 2796203.0f) * 6.283185f;
+    phases[r] = (static_cast<float>(seed) / 2796203.0f) * two_pi;
   }
 }
 

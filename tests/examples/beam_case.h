@@ -104,7 +104,7 @@ inline void write_beam_bridge(const std::filesystem::path& input, const SimpleBe
 struct BeamRun {
   std::int32_t method;
   double time_step;
-  int output_interval;
+  int output_step_interval;
   int contact_option;
   double track_start, track_end, track_spacing;
 };
@@ -115,7 +115,7 @@ inline void write_beam_case(const std::filesystem::path& dir, const BeamRun& run
   const fs::path input = dir / "input";
   fs::remove(input / "Girder32m_Modes.out");
   write_file(input / "SolutionParameters.dat", "  " + std::to_string(run.method) + "\n  " + num(run.time_step) +
-                                                   "\n  " + std::to_string(run.output_interval) + "\n  " +
+                                                   "\n  " + std::to_string(run.output_step_interval) + "\n  " +
                                                    std::to_string(run.contact_option) + "\n  0\n  0 0.0 0.0\n");
   write_file(input / "Rails_Location.dat", "  " + num(run.track_spacing) + " 2\n  1\n  2 1.5\n  " +
                                                num(run.track_start) + " 1.6 0.0 0.0 0.0 " + num(run.track_start) +

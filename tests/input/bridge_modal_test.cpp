@@ -84,8 +84,7 @@ struct BridgeCase {
   explicit BridgeCase(std::optional<std::string> master = kMaster, const std::string& a = kModalA,
                       const std::string& b = kModalB) {
     t->control.input_path = "case";
-    t->solution.second_header_switch = 1;
-    t->solution.Coordination_sys_bridge = 1;
+    t->solution.bridge_vertical_is_z = 1;
     if (master) test::write_file(t.dir / "case/Modal_Substructure_Bridge.dat", *master);
     test::write_file(t.dir / "modal/sub/a.txt", a);
     test::write_file(t.dir / "modal/sub/b.txt", b);
@@ -187,7 +186,7 @@ TEST(BridgeModal, FixtureBridgeIsReadAndPrepared) {
 TEST(BridgeModal, OnlyAxisConventionOneConverts) {
   for (std::int32_t convention : {0, 2}) {
     BridgeCase c;
-    c.t->solution.Coordination_sys_bridge = convention;
+    c.t->solution.bridge_vertical_is_z = convention;
     prepare_bridge_modal_data(*c.t);
     const BridgeModalModel& b = c.bridge();
     EXPECT_EQ(b.node_coordinates(3, 2), 1.0f);
@@ -565,7 +564,7 @@ TEST(BridgeModal, ModesOutOfOrderInTheShapeTable) {
   BridgeCase c(master,
                "(cycle/sec)\n1 0 1\n2 0 2\n3 0 3\n(N,m)\n(N,m)\n101 1 1 1 1 1 1 1\n101 3 3 3 3 3 3 3\n"
                "101 2 2 2 2 2 2 2\n");
-  c.t->solution.Coordination_sys_bridge = 0;
+  c.t->solution.bridge_vertical_is_z = 0;
   prepare_bridge_modal_data(*c.t);
   const BridgeModalModel& b = c.bridge();
   for (int k = 1; k <= 6; ++k) {

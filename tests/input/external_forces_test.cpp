@@ -77,7 +77,7 @@ TEST(ExternalForces, ForcesGivenWithTheVerticalAxisAsZTurnToTheInternalAxes) {
       "20 2 1\n2 2\n0 -70\n1 70\n";
   for (const std::int32_t vertical_is_z : {0, 1}) {
     TrainInput in(test::kVehicleLibrary, test::kTrainOrganization, file);
-    in.t->solution.Coordination_sys_bridge = vertical_is_z;
+    in.t->solution.bridge_vertical_is_z = vertical_is_z;
     read_forces(in);
     EXPECT_EQ(in.t.console(), "");
     const ExternalForceTable& e = in.t->external_forces;

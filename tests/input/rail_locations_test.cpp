@@ -32,7 +32,7 @@ TEST(RailLocations, VerticalAxisAsZTurnsThePointsToTheYUpAxes) {
   // stored in the y-up axes.
   RailsRead r("0.5 3\n1\n3 1.435\n1 2 3 0.1 -0.01 50 0.02\n-18.5687 -1.9668 3 0.3 -0.01 30 0.02\n"
               "-36.9592 -9.7422 3 0.5 -0.01 10 0.02\n");
-  r.t->solution.Coordination_sys_bridge = 1;
+  r.t->solution.bridge_vertical_is_z = 1;
   r.read();
   EXPECT_EQ(r.t.console(), "");
   const TrackModel& tm = r.t->track;

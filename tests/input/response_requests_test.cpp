@@ -83,7 +83,6 @@ TEST(ResponseRequests, MalformedRequestsStopAtStartUpBeforeAnyBulkValueIsWritten
     test::write_file(t.dir / "Modal_Substructure_Bridge.dat", kMasterHead + c.post);
     test::write_file(t.dir / "subs/a.txt", kFileA);
     test::write_file(t.dir / "subs/b.txt", kFileB);
-    t->solution.second_header_switch = 1;
     open_result_files(*t);
     EXPECT_EQ(test::expect_stop([&] { read_response_requests(*t); }), 1);
     EXPECT_EQ(t.console(), test::data_error_line("\\Modal_Substructure_Bridge.dat", c.detail));

@@ -38,14 +38,27 @@ struct SolutionFile {
   }
 };
 
+// The six values of a run as the reader stores them.
+std::tuple<std::int32_t, float, std::int32_t, std::int32_t, std::int32_t, std::int32_t, float, float> values_of(
+    const SolutionParameters& p) {
+  return {p.integration_method, p.time_step, p.output_step_interval, p.contact_option,
+          p.bridge_vertical_is_z, p.track_contact_spring_on, p.track_contact_stiffness, p.track_contact_damping};
+}
+
 TEST(SolutionParameters, EmptyFileIsCompletedWithTheDefaults) {
   SolutionFile f("");
+  // Values held before the read give way to the record's own defaults.
+  f.t->solution.output_step_interval = 3;
+  f.t->solution.bridge_vertical_is_z = 1;
+  f.t->solution.max_iterations = 2;
   read_solution_parameters(*f.t);
   EXPECT_EQ(f.file(), "");  // the reading alone writes nothing
   EXPECT_EQ(f.rewritten(), kDefaultFile);
   const SolutionParameters& p = f.t->solution;
   EXPECT_EQ(p.integration_method, 4);
-  EXPECT_EQ(p.second_header_switch, 1);
+  const SolutionParameters defaults;
+  EXPECT_EQ(values_of(p), values_of(defaults));
+  EXPECT_EQ(p.max_iterations, defaults.max_iterations);
   EXPECT_EQ(f.t->track.modal_node_decimation, 1);
   EXPECT_FALSE(f.t->units.is_open(f.t->control.unit_solution_parameters));
   EXPECT_EQ(f.t.console(), "");
@@ -74,12 +87,12 @@ TEST(SolutionParameters, ValuesBeforeCommentsAndLinesWithoutValues) {
   const SolutionParameters& p = f.t->solution;
   EXPECT_EQ(p.integration_method, 1);
   EXPECT_EQ(p.time_step, 0.0005f);
-  EXPECT_EQ(p.output_interval, 20);
+  EXPECT_EQ(p.output_step_interval, 20);
   EXPECT_EQ(p.contact_option, 1);  // the empty line holds no value: read from the next line
-  EXPECT_EQ(p.Coordination_sys_bridge, 0);
-  EXPECT_EQ(p.IsContact, 1);       // its record ends after the value:
-  EXPECT_EQ(p.StiContact, 2.0e8f);  // the other two come from the next line
-  EXPECT_EQ(p.DamContact, 5.0e7f);
+  EXPECT_EQ(p.bridge_vertical_is_z, 0);
+  EXPECT_EQ(p.track_contact_spring_on, 1);       // its record ends after the value:
+  EXPECT_EQ(p.track_contact_stiffness, 2.0e8f);  // the other two come from the next line
+  EXPECT_EQ(p.track_contact_damping, 5.0e7f);
   const std::string out = f.rewritten();
   EXPECT_NE(out.find("        0.500000E-03"), std::string::npos);
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 6);
@@ -151,32 +164,25 @@ TEST(SolutionParameters, NullValuesKeepTheValuesBeforeReading) {
   const SolutionParameters& p = f.t->solution;
   EXPECT_EQ(p.integration_method, 1);
   EXPECT_EQ(p.time_step, 1.0E-4f);
-  EXPECT_EQ(p.output_interval, 10);
+  EXPECT_EQ(p.output_step_interval, 10);
   EXPECT_EQ(p.contact_option, 1);
-  EXPECT_EQ(p.Coordination_sys_bridge, 0);
-  EXPECT_EQ(p.IsContact, 1);
-  EXPECT_EQ(p.StiContact, 0.0f);
-  EXPECT_EQ(p.DamContact, 8.0e4f);
+  EXPECT_EQ(p.bridge_vertical_is_z, 0);
+  EXPECT_EQ(p.track_contact_spring_on, 1);
+  EXPECT_EQ(p.track_contact_stiffness, 0.0f);
+  EXPECT_EQ(p.track_contact_damping, 8.0e4f);
   EXPECT_NE(f.rewritten().find("        0.100000E-03"), std::string::npos);
 }
 
 TEST(SolutionParameters, ATrackContactSpringIsCheckedWhereAWheelPairUsesIt) {
   SolutionFile ok("4\n1e-4\n10\n0\n0\n1 2.0e8 0.0\n");
   read_solution_parameters(*ok.t);
-  EXPECT_EQ(ok.t->solution.StiContact, 2.0e8f);
+  EXPECT_EQ(ok.t->solution.track_contact_stiffness, 2.0e8f);
   // A track contact spring without stiffness is refused only where a wheel
   // pair uses it, with the vehicle types.
   SolutionFile no_stiffness("4\n1e-4\n10\n0\n0\n1 0.0 0.0\n");
   read_solution_parameters(*no_stiffness.t);
-  EXPECT_EQ(no_stiffness.t->solution.IsContact, 1);
+  EXPECT_EQ(no_stiffness.t->solution.track_contact_spring_on, 1);
   EXPECT_EQ(no_stiffness.t.console(), "");
-}
-
-// The six values of a run as the reader stores them.
-std::tuple<std::int32_t, float, std::int32_t, std::int32_t, std::int32_t, std::int32_t, float, float> values_of(
-    const SolutionParameters& p) {
-  return {p.integration_method, p.time_step,  p.output_interval, p.contact_option,
-          p.Coordination_sys_bridge, p.IsContact, p.StiContact,      p.DamContact};
 }
 
 TEST(SolutionParameters, TheRewrittenFileReadsBackAsItWas) {

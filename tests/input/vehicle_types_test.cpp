@@ -446,8 +446,8 @@ TEST(VehicleTypeLibrary, AContactValueIsRefusedOnlyWhereTheRunDividesByIt) {
     SolutionParameters& sp = in.t->solution;
     sp.integration_method = c.run.method;
     sp.contact_option = c.run.contact_option;
-    sp.IsContact = c.run.is_contact;
-    sp.StiContact = c.run.contact_stiffness;
+    sp.track_contact_spring_on = c.run.is_contact;
+    sp.track_contact_stiffness = c.run.contact_stiffness;
     if (c.expected.empty()) {
       in.read_library();
       EXPECT_EQ(in.t.console(), "");
@@ -520,9 +520,9 @@ TEST(VehicleTypeLibrary, ContactValuesAndWheelLoadsBelow0AreRefusedWhereTheRunUs
   // The damper of the track contact spring, which wheels of code 0 run on.
   TrainInput spring(small_library(pair, "1 2\n1e4 1e4 0\n0.43 0.3 0.7\n" + no_modes));
   SolutionParameters& sp = spring.t->solution;
-  sp.IsContact = 1;
-  sp.StiContact = 6.0e7f;
-  sp.DamContact = -8.0e4f;
+  sp.track_contact_spring_on = 1;
+  sp.track_contact_stiffness = 6.0e7f;
+  sp.track_contact_damping = -8.0e4f;
   EXPECT_EQ(test::expect_stop([&] { spring.read_library(); }), 1);
   EXPECT_EQ(spring.t.console(), test::data_error_line("\\SolutionParameters.dat",
                                                       "SolutionParameters.dat (record 6, track contact spring): bad "

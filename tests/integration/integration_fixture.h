@@ -23,7 +23,7 @@ struct IntegrationModel {
                    std::int32_t vehicle_modes = 1, std::int32_t contact = -1) {
     RunContext& c = *t;
     c.solution.time_step = 1.0E-3f;
-    c.solution.output_interval = 10;
+    c.solution.output_step_interval = 10;
     c.solution.integration_method = method::newmark;
     c.solution.contact_option = -1;  // the moving constant load
 

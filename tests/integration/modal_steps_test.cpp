@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "platform/math_constants.h"
 #include "test_support.h"
 
 namespace tb {
@@ -98,7 +99,7 @@ TEST(ModalSteps, FreeVibrationAndStepLoadMatchTheClosedFormOverTenPeriods) {
       for (bool step_load : {false, true}) {
         const float xi = 0.02f;
         OneMode m(method, freq, xi);
-        const double w = static_cast<double>(m.t->control.two_pi) * freq;
+        const double w = static_cast<double>(two_pi) * freq;
         const double force = step_load ? 1.0 : 0.0;
         const double q0 = step_load ? 0.0 : 1.0;
         const double amplitude = step_load ? force / (w * w) : q0;
@@ -134,7 +135,7 @@ TEST(ModalSteps, WilsonThetaStaysBoundedWhereThetaOfAQuarterWouldDiverge) {
   // With theta below 1 the scheme has a spurious root of 1 - 1/theta; with
   // its own theta of 1.4 a free vibration only decays.
   OneMode m(method::wilson_theta, 10.0f, 0.0f, 1.0E-3f);
-  m.start(1.0, 0.0, -std::pow(m.t->control.two_pi * 10.0, 2));
+  m.start(1.0, 0.0, -std::pow(two_pi * 10.0, 2));
   double peak = 0.0;
   for (int n = 0; n < 5000; ++n) {
     m.step(0.0);

@@ -8,6 +8,7 @@
 #include "integration/time_integration.h"
 #include "integration_fixture.h"
 #include "interaction/spring_parameters.h"
+#include "platform/math_constants.h"
 #include "test_support.h"
 
 namespace tb {
@@ -95,12 +96,12 @@ TEST(RungeKutta, HarmonicLoadOnOneModeConvergesWithFourthOrder) {
     RkBridge b(frequency, xi, steps[r]);
     b.add_force(0, amplitude, load_frequency, 2);
     b.start();
-    const double two_pi = b.t->control.two_pi;
+    const double rad_per_cycle = two_pi;
     const int n = static_cast<int>(std::lround(2.0 / steps[r]));
     double worst = 0.0;
     for (int s = 1; s <= n; ++s) {
       b.step(s);
-      const double exact = forced_response(two_pi * frequency, xi, amplitude, two_pi * load_frequency,
+      const double exact = forced_response(rad_per_cycle * frequency, xi, amplitude, rad_per_cycle * load_frequency,
                                            static_cast<double>(s) * steps[r]);
       worst = std::max(worst, std::fabs(b.q() - exact));
     }
@@ -116,7 +117,7 @@ TEST(RungeKutta, HarmonicLoadOnOneModeConvergesWithFourthOrder) {
 struct HeldDisplacement : RkBridge {
   explicit HeldDisplacement(std::initializer_list<float> law) : RkBridge(50.0f, 1.0f, 1.0e-4f, 1) {
     add_element(law);
-    const float w = t->control.two_pi * 50.0f;
+    const float w = two_pi * 50.0f;
     add_force(1, w * w * 0.01f, 0.0f, 1);
     start();
   }
@@ -155,7 +156,6 @@ TEST(RungeKutta, ModeTiedToTheGroundByALinearElementDoesNotGainEnergy) {
   b.add_force(1, 100.0f, 0.0f, 1);
   b.t->external_forces.force_table_time(2, 1) = 0.01f;
   b.start();
-  const double two_pi = b.t->control.two_pi;
   const double w2 = std::pow(two_pi * 10.0, 2) + 1000.0;
   auto energy = [&] {
     const double v = b.t->solver.bridge_modal_state(1, 2), q = b.q();
@@ -183,7 +183,7 @@ TEST(RungeKutta, TheStateVectorStandsInTheSharedRecordsSlotBySlot) {
   lib.vehicle_mode_damping.assign_from(lib.vehicle_mode_damping_input);
   allocate_solver_state(c, false);
   c.layout.wheelset_position.fill(50.0f);
-  c.step.current_stage = c.step.current_stage_copy = 1;
+  c.step.current_stage = 1;
   const RkLayout layout = build_rk_layout(c);
   ASSERT_TRUE(layout.vehicles);
   ASSERT_EQ(layout.size, 2 + 2 * 4);

@@ -68,7 +68,7 @@ TEST(StageLoop, RunsEachStageThroughItsSchemeAndWritesEveryNthStep) {
   // steps; a train that stands makes a stage without steps.
   const struct {
     const char* what;
-    std::int32_t output_interval;
+    std::int32_t output_step_interval;
     float second_speed;
     std::vector<std::string> calls;
     std::vector<std::size_t> records;  // per stage block of the modal-coordinate file
@@ -92,7 +92,7 @@ TEST(StageLoop, RunsEachStageThroughItsSchemeAndWritesEveryNthStep) {
     test::IntegrationModel m{0.0f, 1.0f};
     RunContext& c = *m.t;
     c.solution.time_step = 0.0009765625f;
-    c.solution.output_interval = k.output_interval;
+    c.solution.output_step_interval = k.output_step_interval;
     c.trains.train_speed(1, 1) = 64.0f;
     m.two_stages();
     c.trains.train_speed(1, 2) = k.second_speed;
@@ -111,7 +111,7 @@ TEST(StageLoop, RunsEachStageThroughItsSchemeAndWritesEveryNthStep) {
       ASSERT_EQ(f.blocks[b].records.size(), k.records[b]) << k.what;
       // Each output instant holds the state of its own step.
       for (std::size_t r = 0; r < k.records[b]; ++r)
-        EXPECT_EQ(f.blocks[b].records[r][0], static_cast<float>((r + 1) * k.output_interval)) << k.what;
+        EXPECT_EQ(f.blocks[b].records[r][0], static_cast<float>((r + 1) * k.output_step_interval)) << k.what;
     }
   }
 }

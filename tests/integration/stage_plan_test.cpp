@@ -40,7 +40,7 @@ TEST(StagePlan, AStageOrAResultFileThatCannotBeHonouredIsADataErrorOfTheFileThat
       {"a passage of 2^24 + 2 steps",
        [](RunContext& c) {
          c.solution.time_step = 1.0f;
-         c.solution.output_interval = 1;
+         c.solution.output_step_interval = 1;
          c.trains.train_speed(1, 1) = 1.0f;
          c.trains.train_run_out(1, 1) = 16777109.0f;  // 9 + (100 + 16777109) = 16777218
        },
@@ -52,7 +52,7 @@ TEST(StagePlan, AStageOrAResultFileThatCannotBeHonouredIsADataErrorOfTheFileThat
        "would hold 2200000004 values (10000000 channels, 218 records in 1 speed stage)"},
       {"one value beyond 2^31: 536870912 output points, 2 records",
        [](RunContext& c) {
-         c.solution.output_interval = 1000;  // 2180 steps: 2000 run, 2 records
+         c.solution.output_step_interval = 1000;  // 2180 steps: 2000 run, 2 records
          c.bridge.output_point_count = 536870912;
        },
        "\\Modal_Substructure_Bridge.dat",
@@ -79,7 +79,7 @@ TEST(StagePlan, AStageOrAResultFileThatCannotBeHonouredIsADataErrorOfTheFileThat
       {"records: a record every microsecond",
        [](RunContext& c) {
          c.solution.time_step = 1.0E-6f;
-         c.solution.output_interval = 1;
+         c.solution.output_step_interval = 1;
          c.bridge.output_point_count = 1000;
        },
        "\\SolutionParameters.dat",
@@ -91,7 +91,7 @@ TEST(StagePlan, AStageOrAResultFileThatCannotBeHonouredIsADataErrorOfTheFileThat
          // 100 stages of 3000 s at 50 m/s and dt = 0.1 s, a record every
          // step: 30000 records a stage, 3000000 in all, of 1000 channels.
          c.solution.time_step = 0.1f;
-         c.solution.output_interval = 1;
+         c.solution.output_step_interval = 1;
          c.bridge.output_point_count = 1000;
          TrainOrganization& o = c.trains;
          o.speed_stage_count = 100;
@@ -146,14 +146,14 @@ TEST(StagePlan, StagesWithoutStepsAndTrainsPlacedWhereTheyCannotStartFromRestAre
       {"a passage of 2^24 steps", false,
        [](RunContext& c) {
          c.solution.time_step = 1.0f;
-         c.solution.output_interval = 1;
+         c.solution.output_step_interval = 1;
          c.trains.train_speed(1, 1) = 1.0f;
          c.trains.train_run_out(1, 1) = 16777107.0f;  // 9 + (100 + 16777107) = 16777216
        },
        ""},
       {"a result file of 2^31 values: 536870911 output points, 2 records", false,
        [](RunContext& c) {
-         c.solution.output_interval = 1000;
+         c.solution.output_step_interval = 1000;
          c.bridge.output_point_count = 536870911;
        },
        ""},

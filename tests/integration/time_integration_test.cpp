@@ -91,7 +91,7 @@ TEST(TimeIntegration, TheRemainingTimeComesFromTheMeanStepTimeOfTheStage) {
 TEST(TimeIntegration, StepCountIsCutToWholeOutputIntervals) {
   DriverRun r;
   RunContext& c = *r.m.t;
-  c.solution.output_interval = 7;  // 160 -> 154
+  c.solution.output_step_interval = 7;  // 160 -> 154
   run_time_integration(c);
   const std::string out = r.m.t.console();
   EXPECT_NE(out.find("/  0.150391"), std::string::npos);
@@ -171,7 +171,7 @@ struct OneModeOnAnElement {
     RunContext& c = *m.t;
     c.solution.integration_method = scheme;
     c.solution.time_step = dt;
-    c.solution.output_interval = 100;
+    c.solution.output_step_interval = 100;
     c.trains.train_speed(1, 1) = 2.5f;
     c.trains.train_lead_in(1, 1) = 1.0f;  // 11 m at 2.5 m/s: 4.4 s
     // Node 1 moves along x with the mode; node 2 is the ground.
@@ -250,7 +250,7 @@ TEST(TimeIntegration, AStepWhoseIterationDoesNotConvergeRunsToThePassLimitAndIsR
   OneModeOnAnElement r(method::newmark, 0.01f, {1.0f, 4.1E4f});
   RunContext& c = *r.m.t;
   c.trains.train_speed(1, 1) = 25.0f;
-  c.solution.output_interval = 4;
+  c.solution.output_step_interval = 4;
   r.m.two_stages();
   run_time_integration(c);
   const std::string out = r.m.t.console();
@@ -474,7 +474,7 @@ TEST(Reset, TheSpareIteratesExistOnlyOnceTheExtrapolationStoresOrUsesThem) {
 
 TEST(Reset, AitkenStepExtrapolatesAndShiftsTheHistory) {
   double x1[] = {1.0, 2.0}, x2[] = {3.0, 2.0}, x3[] = {4.0, 2.0}, out[] = {0.0, -7.0};
-  apply_vector_operation(x1, x2, x3, out, 2);
+  aitken_extrapolate(x1, x2, x3, out, 2);
   EXPECT_EQ(out[0], 5.0);
   EXPECT_EQ(out[1], -7.0);  // d = 0: unchanged
   EXPECT_EQ(x1[0], 3.0);

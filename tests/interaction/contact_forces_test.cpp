@@ -99,9 +99,9 @@ TEST(WheelContactForces, NormalForceOfEveryContactCode) {
   for (const auto& c : cases) {
     for (int state = 0; state < 3; ++state) {
       WheelPair p(c.code);
-      p.t->solution.IsContact = c.is_contact;
-      p.t->solution.StiContact = 1.0E9f;
-      p.t->solution.DamContact = 1.0E5f;
+      p.t->solution.track_contact_spring_on = c.is_contact;
+      p.t->solution.track_contact_stiffness = 1.0E9f;
+      p.t->solution.track_contact_damping = 1.0E5f;
       p.bridge_flag = c.flag;
       if (c.code == 1) {  // the contact springs
         p.t->vehicles.contact_stiffness(1, 2) = 1.0E8f;
@@ -312,7 +312,7 @@ TEST(WheelContactForces, StartUpLineWhenTheWheelsMeetARigidRail) {
     lib.vehicle_wheelset_count.resize(2);
     lib.vehicle_wheelset_count.fill(2);
     p.t->trains.fleet_vehicle_types(1, 1) = c.fleet_type;
-    p.t->solution.IsContact = c.is_contact;
+    p.t->solution.track_contact_spring_on = c.is_contact;
     p.t->bridge.bridge_mode_count = c.modes;
     report_hertz_contact_switch(*p.t);
     EXPECT_EQ(p.t.console(), c.line ? *c.line : "") << c.what;

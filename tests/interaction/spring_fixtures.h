@@ -128,7 +128,7 @@ struct TwoTypeSpringFiles : SpringFiles {
       "1 1\n5 3\n1 5e5 20 ! comment\n";
 
   TwoTypeSpringFiles() {
-    t->solution.Coordination_sys_bridge = 1;
+    t->solution.bridge_vertical_is_z = 1;
     VehicleTypeLibrary& lib = t->vehicles;
     lib.vehicle_type_count = 2;
     lib.vehicle_spring_count.resize(2);

@@ -174,7 +174,7 @@ TEST(SpringDamperSetUp, IdsTheFilesDoNotGiveAndFramelessVanDerPolDampersStop) {
        line(text::bridge_spring_law_needs_element_frame, " 1 3"),
        "b.dat (id 1, degree of freedom 3): bad value law code 99, a Van der Pol damper, which only the element path "
        "evaluates",
-       [](RunContext& c) { c.solution.Coordination_sys_bridge = 1; }},
+       [](RunContext& c) { c.solution.bridge_vertical_is_z = 1; }},
   };
   for (const test::SpringRejectCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -141,7 +141,7 @@ TEST(VehicleInternalForces, BrakeForcesOpposeTheMotionInEveryMode) {
       test::make_brake_table(c, {{m.kind, 4.0f, m.kind == 0 ? 0.05f : 60000.0f}});
       allocate_solver_state(c, true);
       c.layout.wheelset_position.fill(50.0f);
-      c.step.current_stage = c.step.current_stage_copy = 1;
+      c.step.current_stage = 1;
       c.step.current_time = 5.0f;
 
       compute_wheel_rail_interaction(c, ContactForcesOnto::vehicle_modes, 1, 5000.0f);

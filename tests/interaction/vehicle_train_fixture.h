@@ -56,7 +56,6 @@ struct VehicleTrain {
     c.springs.spring_parameters.resize(2, 6, spring_law_value_count);
     set_spring_curve_table(c);
     c.step.current_stage = 1;
-    c.step.current_stage_copy = 1;
   }
 
   void shape(std::int32_t type, std::int32_t mode, std::int32_t node, std::int32_t component, float value) {

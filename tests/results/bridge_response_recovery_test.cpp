@@ -350,14 +350,13 @@ TEST(BridgeResponseRecovery, PostProcessingRunWritesTheSameBulkFilesAsTheRun) {
     test::write_file(dir / "Modal_Substructure_Bridge.dat", kMasterHead + kPost);
     test::write_file(dir / "subs/a.txt", kFileA);
     test::write_file(dir / "subs/b.txt", kFileB);
-    t->solution.second_header_switch = 1;
     if (run == 1) {
       open_result_files(*t);
       // The bridge as prepared: three modes, one output point at node
       // position 1 (node 10), component 6; mode 1 alone moves, q1 = 0.25.
       RunContext& c = *t;
       c.solution.time_step = 0.001f;
-      c.solution.output_interval = 1;
+      c.solution.output_step_interval = 1;
       c.trains.speed_stage_count = 1;
       BridgeModalModel& b = c.bridge;
       b.bridge_mode_count = 3;

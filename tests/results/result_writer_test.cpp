@@ -23,7 +23,7 @@ namespace {
 // 2), train 2 fleet 2 (type 1): f = 4 output channels, e = 8 wheel entries.
 void build_model(RunContext& ctx) {
   ctx.solution.time_step = 0.001f;
-  ctx.solution.output_interval = 5;
+  ctx.solution.output_step_interval = 5;
 
   BridgeModalModel& b = ctx.bridge;
   b.bridge_mode_count = 2;
@@ -313,7 +313,7 @@ TEST(ResultWriter, VehiclesSwitchedOffLeaveTheVehicleFilesWithTheirRunHeaderOnly
 TEST(ResultWriter, ZeroChannelsGiveHeadersOnly) {
   // No output point, no mode, no vehicle: every block is its stage header.
   test::TestContext t;
-  t->solution.output_interval = 2;
+  t->solution.output_step_interval = 2;
   t->trains.speed_stage_count = 1;
   open_result_files(*t);
   write_step_results(*t, 1, 2.0f, 4);

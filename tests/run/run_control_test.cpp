@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -346,10 +345,6 @@ TEST(ComputeElapsedTime, BorrowsAndMidnight) {
             (std::array<std::int32_t, 4>{1, 0, 0, 0}));  // 25 hours shows as 1 h too
   EXPECT_EQ(compute_elapsed_time(clock_at(10, 59, 58, 999), clock_at(12, 0, 0, 0)),
             (std::array<std::int32_t, 4>{1, 0, 1, 1}));
-}
-
-TEST(RunControl, TwoPiIsTheFloatOfTheDecimal6283185) {
-  EXPECT_EQ(std::bit_cast<std::uint32_t>(RunControl{}.two_pi), 0x40C90FDAu);
 }
 
 }  // namespace

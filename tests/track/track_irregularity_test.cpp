@@ -267,7 +267,6 @@ TEST(TrackIrregularity, ASpectrumWithoutPowerAtTheLongWavesAskedForSaysHowLongIt
 TEST(TrackIrregularity, PowerLawSegmentsMeetAtTheirBreakpoints) {
   // The spectrum of ballastless track is continuous; a coefficient ten times
   // too small in the last vertical segment would break it at 0.1533.
-  const float two_pi = 6.283185f;
   const struct {
     IrregularityKind kind;
     float at;
@@ -278,7 +277,7 @@ TEST(TrackIrregularity, PowerLawSegmentsMeetAtTheirBreakpoints) {
   for (const auto& b : breaks) {
     const float f[2] = {b.at * 0.9999f, b.at * 1.0001f};
     float s[2];
-    evaluate_irregularity_spectrum(11, b.kind, f, 2, 1.0f, two_pi, s);
+    evaluate_irregularity_spectrum(11, b.kind, f, 2, 1.0f, s);
     EXPECT_NEAR(s[1] / s[0], 1.0f, 0.02f) << b.at;
   }
 }
@@ -350,9 +349,9 @@ TEST(IrregularitySynthesis, NoLineFallsOutsideTheSequence) {
   };
   for (const auto& c : cases) {
     Array2<float> p(n, 4), same(n, 4);
-    synthesise_irregularity_profiles(601, 7, c.min_wavelength, c.max_wavelength, 1.0f, 6.283185f, p);
+    synthesise_irregularity_profiles(601, 7, c.min_wavelength, c.max_wavelength, 1.0f, p);
     if (c.same_min > 0.0f)
-      synthesise_irregularity_profiles(601, 7, c.same_min, c.same_max, 1.0f, 6.283185f, same);
+      synthesise_irregularity_profiles(601, 7, c.same_min, c.same_max, 1.0f, same);
     for (int col = 2; col <= 4; ++col) {
       float sum = 0.0f, largest = 0.0f;
       for (std::int32_t i = 1; i <= n; ++i) {

@@ -606,7 +606,7 @@ TEST(TrackModel, VerticalAxisAsZAndArcLengthsRunningBackwards) {
   // -y.
   TrackBuild b("0.5 3\n1\n3 1.435\n1 2 3 0.1 -0.01 50 0.02\n-18.5687 -1.9668 3 0.3 -0.01 30 0.02\n"
                "-36.9592 -9.7422 3 0.5 -0.01 10 0.02\n");
-  b.t->solution.Coordination_sys_bridge = 1;
+  b.t->solution.bridge_vertical_is_z = 1;
   b.build();
   EXPECT_EQ(b.t.console(), "");
   const TrackModel& tm = b.t->track;
@@ -702,7 +702,7 @@ TEST(TrackModel, AnArcLengthShorterThanTheChordFromThePreviousPointStops) {
   };
   for (const auto& c : cases) {
     TrackBuild b(c.rails);
-    b.t->solution.Coordination_sys_bridge = c.vertical_is_z ? 1 : 0;
+    b.t->solution.bridge_vertical_is_z = c.vertical_is_z ? 1 : 0;
     if (c.console.empty()) {
       b.build();
       EXPECT_EQ(b.t.console(), "") << c.what;
@@ -852,7 +852,7 @@ TEST(TrackModel, ImplausibleValuesWarnAndContradictionsStop) {
   };
   for (const auto& c : cases) {
     TrackBuild b(c.rails);
-    b.t->solution.Coordination_sys_bridge = c.vertical_is_z ? 1 : 0;
+    b.t->solution.bridge_vertical_is_z = c.vertical_is_z ? 1 : 0;
     if (c.setup) c.setup(b);
     if (c.stops)
       EXPECT_EQ(b.build_stop(), 1) << c.what;

@@ -7,6 +7,7 @@
 
 #include "input/read_errors.h"
 #include "model/file_names.h"
+#include "model/train_walk.h"
 #include "platform/list_read.h"
 #include "platform/texts.h"
 
@@ -102,14 +103,13 @@ void read_vehicle_stations(RunContext& ctx, std::int32_t unit) {
       ctx, read_list(units, unit, {std::span<float>(w.vehicle_station_positions.data(), static_cast<std::size_t>(m))}),
       counted("station position", m, stations_line, 1, "row 10"));
   const auto stride = static_cast<std::ptrdiff_t>(w.vehicle_station_sets.stride(3));
-  for (std::int32_t r = 1; r <= tr.train_count; ++r)
-    for (std::int32_t j = 1; j <= tr.fleet_vehicle_count(tr.train_fleet(r)); ++j)
-      check_wind_read(
-          ctx,
-          read_list(units, unit,
-                    {ReadTarget::ints(w.vehicle_station_sets.at_ptr(r, j, 1), static_cast<std::size_t>(m), stride)}),
-          counted("station set", m, stations_line, 1,
-                  "row 11, train " + std::to_string(r) + ", vehicle " + std::to_string(j)));
+  for (const auto [r, j, type] : train_vehicles(tr))
+    check_wind_read(
+        ctx,
+        read_list(units, unit,
+                  {ReadTarget::ints(w.vehicle_station_sets.at_ptr(r, j, 1), static_cast<std::size_t>(m), stride)}),
+        counted("station set", m, stations_line, 1,
+                "row 11, train " + std::to_string(r) + ", vehicle " + std::to_string(j)));
 
   const auto& sets = w.vehicle_station_sets;
   if (!sets.empty() && *std::max_element(sets.data(), sets.data() + sets.size()) > w.coefficient_set_count)
@@ -133,18 +133,16 @@ void read_vehicle_stations(RunContext& ctx, std::int32_t unit) {
                      "position " + value_text(x[k - 1]) + " of station " + std::to_string(k) +
                          ", the positions must be distinct and in order");
   }
-  for (std::int32_t r = 1; r <= tr.train_count; ++r) {
-    for (std::int32_t j = 1; j <= tr.fleet_vehicle_count(tr.train_fleet(r)); ++j) {
-      for (std::int32_t k = 1; k <= m; ++k)
-        if (!names_a_set(w, sets(r, j, k)))
-          wind_bad_value(ctx, "row 11, station sets of train " + std::to_string(r) + ", vehicle " + std::to_string(j),
-                         "set " + std::to_string(sets(r, j, k)) + " at station " + std::to_string(k) +
-                             ", must be 1 to " + std::to_string(w.coefficient_set_count));
-      // The station-1 set scales the vehicle's forces by A1 / A3.
-      if (w.set_third_dimension(sets(r, j, 1)) == 0.0f)
-        wind_bad_value(ctx, "coefficient set " + std::to_string(sets(r, j, 1)) + ", dimensions",
-                       "third dimension 0 of the first station's set of a vehicle, must not be 0");
-    }
+  for (const auto [r, j, type] : train_vehicles(tr)) {
+    for (std::int32_t k = 1; k <= m; ++k)
+      if (!names_a_set(w, sets(r, j, k)))
+        wind_bad_value(ctx, "row 11, station sets of train " + std::to_string(r) + ", vehicle " + std::to_string(j),
+                       "set " + std::to_string(sets(r, j, k)) + " at station " + std::to_string(k) +
+                           ", must be 1 to " + std::to_string(w.coefficient_set_count));
+    // The station-1 set scales the vehicle's forces by A1 / A3.
+    if (w.set_third_dimension(sets(r, j, 1)) == 0.0f)
+      wind_bad_value(ctx, "coefficient set " + std::to_string(sets(r, j, 1)) + ", dimensions",
+                     "third dimension 0 of the first station's set of a vehicle, must not be 0");
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "model/train_walk.h"
 #include "platform/math_constants.h"
 #include "wind/wind_forces.h"
 
@@ -48,27 +49,23 @@ void compute_vehicle_loads(RunContext& ctx, std::int32_t stage, float step, bool
   const TrainOrganization& tr = ctx.trains;
   const VehicleTypeLibrary& lib = ctx.vehicles;
   const bool wind = ctx.wind.wind_on == 1 && (step > 0.0f || (from_time_zero && step == 0.0f));
-  for (std::int32_t t = 1; t <= tr.train_count; ++t) {
-    const std::int32_t f = tr.train_fleet(t);
-    for (std::int32_t j = 1; j <= tr.fleet_vehicle_count(f); ++j) {
-      const std::int32_t k = tr.fleet_vehicle_types(f, j);
-      const std::int32_t loaded = lib.contact_type(k) == 1 ? 0 : lib.vehicle_wheelset_count(k);
-      for (std::int32_t w = 1; w <= loaded; ++w) {
-        const float p[6] = {0.0f, -lib.wheelset_static_load(k, w), 0.0f, 0.0f, 0.0f, 0.0f};
-        add_vehicle_load(ctx, t, j, k, p, lib.wheelset_nodes(k, w), 0);
-      }
-      const std::int32_t n = lib.vehicle_wheelset_count(k);
-      if (!wind || n < 1) continue;
-      const float x1 = static_cast<float>(ctx.layout.wheelset_position(t, j, 1));
-      const float xn = static_cast<float>(ctx.layout.wheelset_position(t, j, n));
-      const float xv = (x1 + xn) * 0.5f;
-      const float speed = static_cast<float>(tr.train_speed(t, stage));
-      float force[6] = {};
-      compute_vehicle_wind_forces(ctx, ctx.layout.vehicle_type_length(k), t, j, speed, ctx.solution.time_step * step,
-                                  xv, force);
-      add_vehicle_load(ctx, t, j, k, force, ctx.layout.vehicle_type_end_nodes(k, 1),
-                       ctx.layout.vehicle_type_end_nodes(k, 2));
+  for (const auto [t, j, k] : train_vehicles(tr)) {
+    const std::int32_t loaded = lib.contact_type(k) == 1 ? 0 : lib.vehicle_wheelset_count(k);
+    for (std::int32_t w = 1; w <= loaded; ++w) {
+      const float p[6] = {0.0f, -lib.wheelset_static_load(k, w), 0.0f, 0.0f, 0.0f, 0.0f};
+      add_vehicle_load(ctx, t, j, k, p, lib.wheelset_nodes(k, w), 0);
     }
+    const std::int32_t n = lib.vehicle_wheelset_count(k);
+    if (!wind || n < 1) continue;
+    const float x1 = static_cast<float>(ctx.layout.wheelset_position(t, j, 1));
+    const float xn = static_cast<float>(ctx.layout.wheelset_position(t, j, n));
+    const float xv = (x1 + xn) * 0.5f;
+    const float speed = static_cast<float>(tr.train_speed(t, stage));
+    float force[6] = {};
+    compute_vehicle_wind_forces(ctx, ctx.layout.vehicle_type_length(k), t, j, speed, ctx.solution.time_step * step,
+                                xv, force);
+    add_vehicle_load(ctx, t, j, k, force, ctx.layout.vehicle_type_end_nodes(k, 1),
+                     ctx.layout.vehicle_type_end_nodes(k, 2));
   }
 }
 

@@ -1,5 +1,6 @@
 #include "integration/modal_steps.h"
 
+#include "model/train_walk.h"
 #include "platform/math_constants.h"
 
 namespace tb {
@@ -169,9 +170,7 @@ void integrate_bridge_modal_step(RunContext& ctx) {
 }
 
 void integrate_all_vehicles(RunContext& ctx) {
-  const TrainOrganization& tr = ctx.trains;
-  for (std::int32_t t = 1; t <= tr.train_count; ++t)
-    for (std::int32_t j = 1; j <= tr.fleet_vehicle_count(tr.train_fleet(t)); ++j) step_vehicle(ctx, t, j);
+  for (const auto [t, j, k] : train_vehicles(ctx.trains)) step_vehicle(ctx, t, j);
 }
 
 }  // namespace tb

@@ -11,22 +11,13 @@
 #include "interaction/spring_parameters.h"
 #include "interaction/vehicle_forces.h"
 #include "interaction/wheel_rail_interaction.h"
+#include "model/train_walk.h"
 #include "platform/math_constants.h"
 #include "platform/stop.h"
 
 namespace tb {
 
 namespace {
-
-// Calls fn(t, j, k) for every vehicle of every train, front to rear.
-template <class Fn>
-void for_each_vehicle(const RunContext& ctx, Fn&& fn) {
-  const TrainOrganization& tr = ctx.trains;
-  for (std::int32_t t = 1; t <= tr.train_count; ++t) {
-    const std::int32_t f = tr.train_fleet(t);
-    for (std::int32_t j = 1; j <= tr.fleet_vehicle_count(f); ++j) fn(t, j, tr.fleet_vehicle_types(f, j));
-  }
-}
 
 // q'' = F - 2 xi w q' - w^2 q for one mode, in double precision.
 double modal_acceleration(double f, double xi, double force, double v, double q) {
@@ -55,7 +46,7 @@ void put_rk_state(RunContext& ctx, const RkLayout& L, const double* y, const dou
   }
   if (L.vehicles) {
     std::int32_t p = 2 * nb;
-    for_each_vehicle(ctx, [&](std::int32_t t, std::int32_t j, std::int32_t k) {
+    for (const auto [t, j, k] : train_vehicles(ctx.trains)) {
       const std::int32_t mv = ctx.vehicles.vehicle_mode_count(k);
       for (std::int32_t m = 1; m <= mv; ++m) {
         s.vehicle_modal_state(t, j, m, 2) = y[p + m - 1];
@@ -63,7 +54,7 @@ void put_rk_state(RunContext& ctx, const RkLayout& L, const double* y, const dou
         if (ydot != nullptr) s.vehicle_modal_state(t, j, m, 3) = ydot[p + m - 1];
       }
       p += 2 * mv;
-    });
+    }
   }
   SpringElementState& st = ctx.spring_state;
   const std::size_t q0 = static_cast<std::size_t>(2 * nb + L.vehicle_slots);
@@ -81,7 +72,7 @@ RkLayout build_rk_layout(const RunContext& ctx) {
   L.bridge_modes = std::max(ctx.bridge.bridge_mode_count, 0);
   L.vehicles = vehicles_take_part(ctx);
   if (L.vehicles)
-    for_each_vehicle(ctx, [&](std::int32_t, std::int32_t, std::int32_t k) { L.vehicle_slots += 2 * ctx.vehicles.vehicle_mode_count(k); });
+    for (const auto [t, j, k] : train_vehicles(ctx.trains)) L.vehicle_slots += 2 * ctx.vehicles.vehicle_mode_count(k);
 
   const FirstOrderSpringList& list = ctx.first_order_springs;
   const SpringElementState& st = ctx.spring_state;
@@ -134,7 +125,7 @@ void evaluate_rk_derivative(RunContext& ctx, const RkLayout& L, std::int32_t sta
   }
   if (L.vehicles) {
     std::int32_t p = 2 * nb;
-    for_each_vehicle(ctx, [&](std::int32_t t, std::int32_t j, std::int32_t k) {
+    for (const auto [t, j, k] : train_vehicles(ctx.trains)) {
       const std::int32_t mv = ctx.vehicles.vehicle_mode_count(k);
       for (std::int32_t m = 1; m <= mv; ++m) {
         const double v = y[p + m - 1];
@@ -144,7 +135,7 @@ void evaluate_rk_derivative(RunContext& ctx, const RkLayout& L, std::int32_t sta
         ydot[p + mv + m - 1] = v;
       }
       p += 2 * mv;
-    });
+    }
   }
   const SpringElementState& st = ctx.spring_state;
   const std::size_t q0 = static_cast<std::size_t>(2 * nb + L.vehicle_slots);

@@ -11,6 +11,7 @@
 #include "integration/time_integration.h"
 #include "integration/train_advance.h"
 #include "model/file_names.h"
+#include "model/train_walk.h"
 
 namespace tb {
 
@@ -97,10 +98,7 @@ SeriesRequest vehicle_request(const RunContext& ctx, std::string_view file, std:
                               const Array1<std::int32_t>& counts, std::string_view items) {
   const TrainOrganization& tr = ctx.trains;
   std::vector<double> vehicles(static_cast<std::size_t>(ctx.vehicles.vehicle_type_count) + 1, 0.0);
-  for (std::int32_t t = 1; t <= tr.train_count; ++t) {
-    const std::int32_t f = tr.train_fleet(t);
-    for (std::int32_t j = 1; j <= tr.fleet_vehicle_count(f); ++j) vehicles[tr.fleet_vehicle_types(f, j)] += 1.0;
-  }
+  for (const auto [t, j, k] : train_vehicles(tr)) vehicles[k] += 1.0;
   double channels = 0.0;
   std::int32_t most = 1;
   for (std::int32_t k = 1; k <= ctx.vehicles.vehicle_type_count; ++k) {
@@ -247,12 +245,10 @@ void warn_of_placement(RunContext& ctx, std::int32_t train, std::int32_t stage, 
                        std::int32_t steps, const BridgeSpan& span) {
   const TrainOrganization& tr = ctx.trains;
   const VehicleTypeLibrary& lib = ctx.vehicles;
-  const std::int32_t f = tr.train_fleet(train);
   std::int32_t on_bridge = 0;
   double lead = 0.0;  // the distance of the first wheel behind the front
   bool any = false;
-  for (std::int32_t j = 1; j <= tr.fleet_vehicle_count(f); ++j) {
-    const std::int32_t k = tr.fleet_vehicle_types(f, j);
+  for (const auto [j, k] : vehicles_of_train(tr, train)) {
     for (std::int32_t w = 1; w <= lib.vehicle_wheelset_count(k); ++w) {
       const double d = ctx.layout.wheelset_start_position(train, j, w);
       const double x = start_coordinate(p, d);
@@ -291,11 +287,7 @@ constexpr double kOverlapTolerance = 0.01;
 std::vector<float> train_lengths(const RunContext& ctx) {
   const TrainOrganization& tr = ctx.trains;
   std::vector<float> lengths(static_cast<std::size_t>(std::max(tr.train_count, 0)) + 1, 0.0f);
-  for (std::int32_t t = 1; t <= tr.train_count; ++t) {
-    const std::int32_t f = tr.train_fleet(t);
-    for (std::int32_t j = 1; j <= tr.fleet_vehicle_count(f); ++j)
-      lengths[t] = lengths[t] + ctx.layout.vehicle_type_length(tr.fleet_vehicle_types(f, j));
-  }
+  for (const auto [t, j, k] : train_vehicles(tr)) lengths[t] = lengths[t] + ctx.layout.vehicle_type_length(k);
   return lengths;
 }
 

@@ -14,6 +14,7 @@
 #include "interaction/vehicle_forces.h"
 #include "interaction/wheel_rail_interaction.h"
 #include "model/file_names.h"
+#include "model/train_walk.h"
 #include "platform/format.h"
 #include "platform/stop.h"
 
@@ -127,26 +128,22 @@ ForceTermSizes force_term_sizes(const RunContext& ctx) {
   const std::int32_t types = lib.vehicle_type_count;
   std::vector<double> type_load(static_cast<std::size_t>(std::max(types, 0)) + 1, -1.0);
   double train_loads = 0.0;
-  for (std::int32_t t = 1; t <= tr.train_count; ++t) {
-    const std::int32_t f = tr.train_fleet(t);
-    for (std::int32_t j = 1; j <= tr.fleet_vehicle_count(f); ++j) {
-      const std::int32_t k = tr.fleet_vehicle_types(f, j);
-      if (k < 1 || k > types) continue;
-      double& load = type_load[static_cast<std::size_t>(k)];
-      if (load < 0.0) {
-        load = 0.0;
-        const std::int32_t wheels = std::min(lib.vehicle_wheelset_count(k), lib.wheelset_static_load.extent(2));
-        for (std::int32_t w = 1; w <= wheels; ++w)
-          load += std::fabs(static_cast<double>(lib.wheelset_static_load(k, w)));
-        const Array4<float>& shapes = lib.vehicle_mode_shapes;
-        const std::int32_t modes = shapes.allocated() ? std::min(lib.vehicle_mode_count(k), shapes.extent(2)) : 0;
-        const std::int32_t nodes = shapes.allocated() ? std::min(lib.vehicle_node_count(k), shapes.extent(3)) : 0;
-        const double shape = largest_translation(
-            modes, nodes, [&](std::int32_t m, std::int32_t n, std::int32_t c) { return shapes(k, m, n, c); });
-        sizes.vehicle = std::max(sizes.vehicle, load * shape);
-      }
-      train_loads += load;
+  for (const auto [t, j, k] : train_vehicles(tr)) {
+    if (k < 1 || k > types) continue;
+    double& load = type_load[static_cast<std::size_t>(k)];
+    if (load < 0.0) {
+      load = 0.0;
+      const std::int32_t wheels = std::min(lib.vehicle_wheelset_count(k), lib.wheelset_static_load.extent(2));
+      for (std::int32_t w = 1; w <= wheels; ++w)
+        load += std::fabs(static_cast<double>(lib.wheelset_static_load(k, w)));
+      const Array4<float>& shapes = lib.vehicle_mode_shapes;
+      const std::int32_t modes = shapes.allocated() ? std::min(lib.vehicle_mode_count(k), shapes.extent(2)) : 0;
+      const std::int32_t nodes = shapes.allocated() ? std::min(lib.vehicle_node_count(k), shapes.extent(3)) : 0;
+      const double shape = largest_translation(
+          modes, nodes, [&](std::int32_t m, std::int32_t n, std::int32_t c) { return shapes(k, m, n, c); });
+      sizes.vehicle = std::max(sizes.vehicle, load * shape);
     }
+    train_loads += load;
   }
   const Array3<float>& shapes = ctx.bridge.mode_shapes;
   if (shapes.allocated()) {
@@ -356,10 +353,7 @@ class StepByStepScheme final : public StageScheme {
         copy_table(s.vehicle_modal_state_prev_iter, s.vehicle_modal_state);
         compute_wheel_rail_interaction(ctx, ContactForcesOnto::vehicle_modes, stage, step);
         assemble_vehicle_internal_forces(ctx);
-        const TrainOrganization& tr = ctx.trains;
-        for (std::int32_t t = 1; t <= tr.train_count; ++t)
-          for (std::int32_t j = 1; j <= tr.fleet_vehicle_count(tr.train_fleet(t)); ++j)
-            integrate_vehicle_modal_step(ctx, t, j);
+        for (const auto [t, j, k] : train_vehicles(ctx.trains)) integrate_vehicle_modal_step(ctx, t, j);
       }
       if (bridge_pass_) {
         s.bridge_modal_force.fill(0.0);

@@ -4,6 +4,7 @@
 
 #include "input/read_errors.h"
 #include "model/file_names.h"
+#include "model/train_walk.h"
 
 namespace tb {
 
@@ -34,10 +35,8 @@ void layout_train_wheelsets(RunContext& ctx) {
   lay.wheelset_start_position.fill(0.0f);
   const TrainOrganization& tr = ctx.trains;
   for (std::int32_t t = 1; t <= tr.train_count; ++t) {
-    const std::int32_t f = tr.train_fleet(t);
-    float d = 0.0f;
-    for (std::int32_t j = 1; j <= tr.fleet_vehicle_count(f); ++j) {
-      const std::int32_t k = tr.fleet_vehicle_types(f, j);
+    float d = 0.0f;  // the length of the vehicles ahead
+    for (const auto [j, k] : vehicles_of_train(tr, t)) {
       for (std::int32_t w = 1; w <= lib.vehicle_wheelset_count(k); ++w)
         lay.wheelset_start_position(t, j, w) = lay.wheelset_front_offset(k, w) + d;
       d = d + lay.vehicle_type_length(k);

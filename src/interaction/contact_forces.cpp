@@ -9,6 +9,7 @@
 #include "interaction/creep_forces.h"
 #include "interaction/wheel_rail_interaction.h"
 #include "interaction/wheel_rail_sums.h"
+#include "model/train_walk.h"
 #include "platform/math_constants.h"
 
 namespace tb {
@@ -219,13 +220,8 @@ void report_hertz_contact_switch(RunContext& ctx) {
   const TrainOrganization& tr = ctx.trains;
   const VehicleTypeLibrary& lib = ctx.vehicles;
   bool affected = false;
-  for (std::int32_t t = 1; t <= tr.train_count; ++t) {
-    const std::int32_t f = tr.train_fleet(t);
-    for (std::int32_t j = 1; j <= tr.fleet_vehicle_count(f); ++j) {
-      const std::int32_t type = tr.fleet_vehicle_types(f, j);
-      if (lib.contact_type(type) == 0 && lib.vehicle_wheelset_count(type) >= 2) affected = true;
-    }
-  }
+  for (const auto [t, j, type] : train_vehicles(tr))
+    if (lib.contact_type(type) == 0 && lib.vehicle_wheelset_count(type) >= 2) affected = true;
   if (!affected) return;
   const std::string when = sp.track_contact_spring_on == 0
                                ? "turn to Hertz contact on a rigid rail once the bridge moves under them"

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "model/train_walk.h"
+
 namespace tb {
 
 namespace {
@@ -51,9 +53,7 @@ void apply_running_and_brake_forces(RunContext& ctx) {
     const float time = static_cast<float>(ctx.step.current_time);
     if (!(time - tr.brake_time(t, stage) > 0.0f && std::fabs(speed) > kRestSpeed)) continue;
     const float sigma = speed < 0.0f ? -1.0f : 1.0f;
-    const std::int32_t f = tr.train_fleet(t);
-    for (std::int32_t j = 1; j <= tr.fleet_vehicle_count(f); ++j) {
-      const std::int32_t type = tr.fleet_vehicle_types(f, j);
+    for (const auto [j, type] : vehicles_of_train(tr, t)) {
       const std::int32_t set = bp.type_brake_set(type);
       float force = tr.vehicle_brake_state(t, j);
       if (bp.brake_kind(set) < 2) {

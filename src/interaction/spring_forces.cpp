@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "interaction/spring_laws.h"
+#include "model/train_walk.h"
 
 namespace tb {
 
@@ -14,36 +15,32 @@ void compute_vehicle_spring_forces(RunContext& ctx) {
   SpringForceScratch& w = ctx.spring_state.scratch;
   const std::int32_t dofs = std::min<std::int32_t>(table.spring_dof_count, 6);
 
-  for (std::int32_t t = 1; t <= trains.train_count; ++t) {
-    const std::int32_t f = trains.train_fleet(t);
-    for (std::int32_t v = 1; v <= trains.fleet_vehicle_count(f); ++v) {
-      const std::int32_t ty = trains.fleet_vehicle_types(f, v);
-      const std::int32_t modes = lib.vehicle_mode_count(ty);
-      if (modes < 1) continue;
-      w.reserve_modes(modes);
-      float* phi = w.relative_shape.data();
-      for (std::int32_t s = 1; s <= lib.vehicle_spring_count(ty); ++s) {
-        const std::int32_t ni = lib.vehicle_spring_nodes(ty, s, 1);
-        const std::int32_t nj = lib.vehicle_spring_nodes(ty, s, 2);
-        const std::int32_t row = lib.vehicle_spring_nodes(ty, s, 4);
-        for (std::int32_t d = 1; d <= dofs; ++d) {
-          if (table.spring_parameters(row, d, 1) == 0.0f) continue;
-          float du = 0.0f;
-          float dv = 0.0f;
-          for (std::int32_t k = 1; k <= modes; ++k) {
-            const float fk = lib.vehicle_mode_shapes(ty, k, nj, d) - lib.vehicle_mode_shapes(ty, k, ni, d);
-            phi[k - 1] = fk;
-            du += fk * static_cast<float>(solver.vehicle_modal_state(t, v, k, 1));
-            dv += fk * static_cast<float>(solver.vehicle_modal_state(t, v, k, 2));
-          }
-          // A law that gives no value exerts no force.
-          float e = 0.0f;
-          evaluate_spring_force_scalar(ctx, du, dv, row, d, e);
-          if (e == 0.0f) continue;
-          // A tension e pulls node I along +d and node J along -d.
-          for (std::int32_t k = 1; k <= modes; ++k)
-            solver.vehicle_modal_force(t, v, k) -= static_cast<double>(e * phi[k - 1]);
+  for (const auto [t, v, ty] : train_vehicles(trains)) {
+    const std::int32_t modes = lib.vehicle_mode_count(ty);
+    if (modes < 1) continue;
+    w.reserve_modes(modes);
+    float* phi = w.relative_shape.data();
+    for (std::int32_t s = 1; s <= lib.vehicle_spring_count(ty); ++s) {
+      const std::int32_t ni = lib.vehicle_spring_nodes(ty, s, 1);
+      const std::int32_t nj = lib.vehicle_spring_nodes(ty, s, 2);
+      const std::int32_t row = lib.vehicle_spring_nodes(ty, s, 4);
+      for (std::int32_t d = 1; d <= dofs; ++d) {
+        if (table.spring_parameters(row, d, 1) == 0.0f) continue;
+        float du = 0.0f;
+        float dv = 0.0f;
+        for (std::int32_t k = 1; k <= modes; ++k) {
+          const float fk = lib.vehicle_mode_shapes(ty, k, nj, d) - lib.vehicle_mode_shapes(ty, k, ni, d);
+          phi[k - 1] = fk;
+          du += fk * static_cast<float>(solver.vehicle_modal_state(t, v, k, 1));
+          dv += fk * static_cast<float>(solver.vehicle_modal_state(t, v, k, 2));
         }
+        // A law that gives no value exerts no force.
+        float e = 0.0f;
+        evaluate_spring_force_scalar(ctx, du, dv, row, d, e);
+        if (e == 0.0f) continue;
+        // A tension e pulls node I along +d and node J along -d.
+        for (std::int32_t k = 1; k <= modes; ++k)
+          solver.vehicle_modal_force(t, v, k) -= static_cast<double>(e * phi[k - 1]);
       }
     }
   }

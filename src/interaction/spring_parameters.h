@@ -6,6 +6,7 @@
 
 #include "input/spring_parameters.h"
 #include "model/run_context.h"
+#include "model/train_walk.h"
 
 namespace tb {
 
@@ -14,15 +15,9 @@ namespace tb {
 // springs that the vehicle tables of SpringElementState hold a row for.
 template <class Fn>
 void for_each_vehicle_spring(const RunContext& ctx, Fn&& fn) {
-  const TrainOrganization& trains = ctx.trains;
   const VehicleTypeLibrary& lib = ctx.vehicles;
-  for (std::int32_t t = 1; t <= trains.train_count; ++t) {
-    const std::int32_t f = trains.train_fleet(t);
-    for (std::int32_t v = 1; v <= trains.fleet_vehicle_count(f); ++v) {
-      const std::int32_t type = trains.fleet_vehicle_types(f, v);
-      for (std::int32_t s = 1; s <= lib.vehicle_spring_count(type); ++s) fn(t, v, type, s);
-    }
-  }
+  for (const auto [t, v, type] : train_vehicles(ctx.trains))
+    for (std::int32_t s = 1; s <= lib.vehicle_spring_count(type); ++s) fn(t, v, type, s);
 }
 
 // Sets up the spring-damper elements from the spring files as `read` left

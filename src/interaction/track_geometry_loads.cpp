@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "model/train_walk.h"
+
 namespace tb {
 
 namespace {
@@ -49,12 +51,10 @@ void compute_track_geometry_loads(RunContext& ctx) {
   const std::int32_t stage = ctx.step.current_stage;
 
   for (std::int32_t t = 1; t <= tr.train_count; ++t) {
-    const std::int32_t f = tr.train_fleet(t);
     // The sign of the speed plays no part.
     const float v = static_cast<float>(tr.train_speed(t, stage));
     const float v2 = v * v;
-    for (std::int32_t j = 1; j <= tr.fleet_vehicle_count(f); ++j) {
-      const std::int32_t type = tr.fleet_vehicle_types(f, j);
+    for (const auto [j, type] : vehicles_of_train(tr, t)) {
       const std::int32_t n = lib.vehicle_wheelset_count(type);
       const float mass = lib.mass_at_node_2(type);
       float weight = 0.0f;

@@ -10,6 +10,7 @@
 #include "interaction/contact_forces.h"
 #include "interaction/wheel_rail_sums.h"
 #include "model/contact_laws.h"
+#include "model/train_walk.h"
 
 namespace tb {
 
@@ -109,8 +110,7 @@ void visit_layout_signature(const RunContext& ctx, Add&& add) {
     const std::int32_t fleet = tr.train_fleet(t);
     add(fleet);
     add(tr.fleet_vehicle_count(fleet));
-    for (std::int32_t v = 1; v <= tr.fleet_vehicle_count(fleet); ++v) {
-      const std::int32_t type = tr.fleet_vehicle_types(fleet, v);
+    for (const auto [v, type] : vehicles_of_train(tr, t)) {
       add(type);
       add(lib.vehicle_wheelset_count(type));
       add(lib.vehicle_mode_count(type));
@@ -168,34 +168,31 @@ void build_layout(const RunContext& ctx, WheelRailCaches& wc) {
   wc.padded_vehicle_modes = padded_to_8(wc.vehicle_modes);
 
   const std::int64_t key_base = static_cast<std::int64_t>(lib.max_wheelsets_per_type) + 1;
-  for (std::int32_t t = 1; t <= tr.train_count; ++t) {
-    const std::int32_t fleet = tr.train_fleet(t);
-    for (std::int32_t v = 1; v <= tr.fleet_vehicle_count(fleet); ++v) {
-      VehicleSlot vs;
-      vs.train = t;
-      vs.vehicle = v;
-      vs.type = tr.fleet_vehicle_types(fleet, v);
-      vs.first_slot = static_cast<std::int32_t>(wc.wheels.size());
-      vs.wheel_count = lib.vehicle_wheelset_count(vs.type);
-      const std::int32_t modes = std::max(lib.vehicle_mode_count(vs.type), 0);
-      vs.state.assign(3 * static_cast<std::size_t>(modes), 0.0);
-      vs.pattern.assign(kVehicleShapeStride * static_cast<std::size_t>(modes), 0.0f);
-      if (v == 1)
-        for (std::int32_t k = 1; k <= modes; ++k) vs.lead_shapes.push_back(lib.vehicle_mode_shapes(vs.type, k, 1, 1));
-      for (std::int32_t w = 1; w <= vs.wheel_count; ++w) {
-        WheelSlot slot;
-        slot.node = lib.wheelset_nodes(vs.type, w);
-        slot.rail = rail_of_wheel(lib, vs.type, w);
-        const std::int64_t key = vs.type * key_base + w;
-        auto found = std::find(wc.vehicle_shape_keys.begin(), wc.vehicle_shape_keys.end(), key);
-        slot.vehicle_shapes = static_cast<std::int32_t>(found - wc.vehicle_shape_keys.begin());
-        if (found == wc.vehicle_shape_keys.end()) wc.vehicle_shape_keys.push_back(key);
-        // The contact laws take the pair's wheel on rail 1 as its first.
-        if (w % 2 == 0) slot.pair_offset_here = wc.wheels.back().rail == 2 && slot.rail == 1;
-        wc.wheels.push_back(slot);
-      }
-      wc.vehicles.push_back(std::move(vs));
+  for (const auto [t, v, type] : train_vehicles(tr)) {
+    VehicleSlot vs;
+    vs.train = t;
+    vs.vehicle = v;
+    vs.type = type;
+    vs.first_slot = static_cast<std::int32_t>(wc.wheels.size());
+    vs.wheel_count = lib.vehicle_wheelset_count(vs.type);
+    const std::int32_t modes = std::max(lib.vehicle_mode_count(vs.type), 0);
+    vs.state.assign(3 * static_cast<std::size_t>(modes), 0.0);
+    vs.pattern.assign(kVehicleShapeStride * static_cast<std::size_t>(modes), 0.0f);
+    if (v == 1)
+      for (std::int32_t k = 1; k <= modes; ++k) vs.lead_shapes.push_back(lib.vehicle_mode_shapes(vs.type, k, 1, 1));
+    for (std::int32_t w = 1; w <= vs.wheel_count; ++w) {
+      WheelSlot slot;
+      slot.node = lib.wheelset_nodes(vs.type, w);
+      slot.rail = rail_of_wheel(lib, vs.type, w);
+      const std::int64_t key = vs.type * key_base + w;
+      auto found = std::find(wc.vehicle_shape_keys.begin(), wc.vehicle_shape_keys.end(), key);
+      slot.vehicle_shapes = static_cast<std::int32_t>(found - wc.vehicle_shape_keys.begin());
+      if (found == wc.vehicle_shape_keys.end()) wc.vehicle_shape_keys.push_back(key);
+      // The contact laws take the pair's wheel on rail 1 as its first.
+      if (w % 2 == 0) slot.pair_offset_here = wc.wheels.back().rail == 2 && slot.rail == 1;
+      wc.wheels.push_back(slot);
     }
+    wc.vehicles.push_back(std::move(vs));
   }
 
   const std::size_t sum_stride = static_cast<std::size_t>(kVehicleShapeStride) * wc.vehicle_modes;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/train_walk.h"
 #include "numerics/truncation.h"
 #include "platform/format.h"
 #include "result_reports/report_lines.h"
@@ -79,13 +80,9 @@ void set_title(const RunControl& rc, std::int32_t unit, StatisticsReportTitle& t
 // pairs of an entry file lie within a vehicle: its entries 2k-1 and 2k are
 // the wheels of pair k.
 std::vector<std::int32_t> vehicle_wheel_entry_counts(const RunContext& ctx) {
-  const TrainOrganization& tr = ctx.trains;
   std::vector<std::int32_t> counts;
-  for (std::int32_t t = 1; t <= tr.train_count; ++t) {
-    const std::int32_t fleet = tr.train_fleet(t);
-    for (std::int32_t v = 1; v <= tr.fleet_vehicle_count(fleet); ++v)
-      counts.push_back(std::max(ctx.vehicles.vehicle_wheelset_count(tr.fleet_vehicle_types(fleet, v)), 0));
-  }
+  for (const auto [t, v, type] : train_vehicles(ctx.trains))
+    counts.push_back(std::max(ctx.vehicles.vehicle_wheelset_count(type), 0));
   return counts;
 }
 

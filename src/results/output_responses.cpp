@@ -1,5 +1,7 @@
 #include "results/output_responses.h"
 
+#include "model/train_walk.h"
+
 namespace tb {
 
 namespace {
@@ -12,29 +14,25 @@ void compute_vehicle_responses(RunContext& ctx) {
   const SolverState& s = ctx.solver;
   ResultBuffers& r = ctx.results;
   const std::int32_t node_extent = lib.vehicle_mode_shapes.extent(3);
-  for (std::int32_t t = 1; t <= tr.train_count; ++t) {
-    const std::int32_t fleet = tr.train_fleet(t);
-    for (std::int32_t v = 1; v <= tr.fleet_vehicle_count(fleet); ++v) {
-      const std::int32_t type = tr.fleet_vehicle_types(fleet, v);
-      const std::int32_t modes = lib.vehicle_mode_count(type);
-      for (std::int32_t k = 1; k <= lib.vehicle_output_count(type); ++k) {
-        const std::int32_t node = lib.vehicle_output_items(type, k, 1);
-        const std::int32_t d = lib.vehicle_output_items(type, k, 2);
-        if (modes > 0 && is_component(d) && node >= 1 && node <= node_extent) {
-          const float* phi = lib.vehicle_mode_shapes.at_ptr(type, 1, node, d);
-          const std::size_t phi_stride = lib.vehicle_mode_shapes.stride(2);
-          for (std::int32_t c = 1; c <= 3; ++c) {
-            const double* q = s.vehicle_modal_state.at_ptr(t, v, 1, c);
-            const std::size_t q_stride = s.vehicle_modal_state.stride(3);
-            float sum = 0.0f;
-            for (std::int32_t j = 0; j < modes; ++j)
-              sum += phi[j * phi_stride] * static_cast<float>(q[j * q_stride]);
-            r.vehicle_output_response(t, v, k, c) = sum;
-          }
+  for (const auto [t, v, type] : train_vehicles(tr)) {
+    const std::int32_t modes = lib.vehicle_mode_count(type);
+    for (std::int32_t k = 1; k <= lib.vehicle_output_count(type); ++k) {
+      const std::int32_t node = lib.vehicle_output_items(type, k, 1);
+      const std::int32_t d = lib.vehicle_output_items(type, k, 2);
+      if (modes > 0 && is_component(d) && node >= 1 && node <= node_extent) {
+        const float* phi = lib.vehicle_mode_shapes.at_ptr(type, 1, node, d);
+        const std::size_t phi_stride = lib.vehicle_mode_shapes.stride(2);
+        for (std::int32_t c = 1; c <= 3; ++c) {
+          const double* q = s.vehicle_modal_state.at_ptr(t, v, 1, c);
+          const std::size_t q_stride = s.vehicle_modal_state.stride(3);
+          float sum = 0.0f;
+          for (std::int32_t j = 0; j < modes; ++j)
+            sum += phi[j * phi_stride] * static_cast<float>(q[j * q_stride]);
+          r.vehicle_output_response(t, v, k, c) = sum;
         }
-        if (d == 2) r.vehicle_output_response(t, v, k, 3) += r.vehicle_track_acceleration(t, v, 1);
-        if (d == 3) r.vehicle_output_response(t, v, k, 3) += r.vehicle_track_acceleration(t, v, 2);
       }
+      if (d == 2) r.vehicle_output_response(t, v, k, 3) += r.vehicle_track_acceleration(t, v, 1);
+      if (d == 3) r.vehicle_output_response(t, v, k, 3) += r.vehicle_track_acceleration(t, v, 2);
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <span>
 
+#include "model/train_walk.h"
 #include "platform/math_constants.h"
 #include "platform/stop.h"
 #include "results/output_responses.h"
@@ -40,17 +41,6 @@ bool vehicle_results_written(const RunContext& ctx) {
   return !(ct.size() >= 1 && ct(1) == -1);
 }
 
-// Visits every vehicle of every train in channel order: trains in order, the
-// vehicles of a train in fleet order.
-template <class Visit>
-void for_each_vehicle(const RunContext& ctx, Visit visit) {
-  const TrainOrganization& tr = ctx.trains;
-  for (std::int32_t t = 1; t <= tr.train_count; ++t) {
-    const std::int32_t fleet = tr.train_fleet(t);
-    for (std::int32_t v = 1; v <= tr.fleet_vehicle_count(fleet); ++v) visit(t, v, tr.fleet_vehicle_types(fleet, v));
-  }
-}
-
 // Writes one record of the vehicle channels: for every vehicle and each of
 // its counts(type) items (output items or wheel entries), the values that
 // put(out, t, v, type, k) stores at out and returns the end of.
@@ -58,9 +48,8 @@ template <class Put>
 void write_vehicle_record(RunContext& ctx, std::int32_t unit, const Array1<std::int32_t>& counts,
                           std::size_t values, Put put) {
   float* out = record_buffer(ctx.result_files, values);
-  for_each_vehicle(ctx, [&](std::int32_t t, std::int32_t v, std::int32_t type) {
+  for (const auto [t, v, type] : train_vehicles(ctx.trains))
     for (std::int32_t k = 1; k <= counts(type); ++k) out = put(out, t, v, type, k);
-  });
   write_buffer(ctx, unit, out);
 }
 
@@ -113,10 +102,10 @@ void begin_vehicle_block(RunContext& ctx, std::int32_t records) {
   ResultSeriesFile& rf = ctx.result_files;
   std::int32_t f = 0;
   std::int32_t e = 0;
-  for_each_vehicle(ctx, [&](std::int32_t, std::int32_t, std::int32_t type) {
+  for (const auto [t, v, type] : train_vehicles(ctx.trains)) {
     f += std::max(lib.vehicle_output_count(type), 0);
     e += std::max(lib.vehicle_wheelset_count(type), 0);
-  });
+  }
   rf.vehicle_output_channels = f;
   rf.wheelset_channels = e;
   begin_series_block(ctx.units, ctx.result_files, rc.unit_res_dis_vehicles, stage_header(ctx, records, f));

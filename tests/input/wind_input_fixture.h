@@ -33,6 +33,9 @@ struct WindInput {
     tr.fleet_vehicle_count.resize(2);
     tr.fleet_vehicle_count(1) = 2;
     tr.fleet_vehicle_count(2) = 3;
+    // The walk over the vehicles reads their types; the reader uses none.
+    tr.fleet_vehicle_types.resize(2, 3);
+    tr.fleet_vehicle_types.fill(1);
     tr.train_fleet.resize(2);
     tr.train_fleet(1) = 2;
     tr.train_fleet(2) = 1;

@@ -8,7 +8,7 @@
 #include "integration/stage_loop.h"
 #include "integration/time_integration.h"
 #include "interaction/spring_elements.h"
-#include "interaction/spring_parameters.h"
+#include "interaction/spring_setup.h"
 #include "interaction/vehicle_forces.h"
 #include "interaction/wheel_rail_interaction.h"
 #include "model/train_walk.h"

@@ -4,7 +4,7 @@
 #include "interaction/running_resistance.h"
 #include "interaction/spring_elements.h"
 #include "interaction/spring_forces.h"
-#include "interaction/spring_parameters.h"
+#include "interaction/spring_setup.h"
 #include "interaction/track_geometry_loads.h"
 
 namespace tb {

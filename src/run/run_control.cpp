@@ -22,7 +22,7 @@
 #include "interaction/coupler_forces.h"
 #include "interaction/spring_elements.h"
 #include "interaction/spring_laws.h"
-#include "interaction/spring_parameters.h"
+#include "interaction/spring_setup.h"
 #include "model/file_names.h"
 #include "platform/progress.h"
 #include "platform/signals.h"
@@ -31,7 +31,7 @@
 #include "results/result_series.h"
 #include "track/track_irregularity.h"
 #include "track/track_model.h"
-#include "wind/wind_coefficients.h"
+#include "wind/wind_setup.h"
 
 namespace tb {
 

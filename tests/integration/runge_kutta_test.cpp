@@ -7,7 +7,7 @@
 #include "../interaction/spring_fixtures.h"
 #include "integration/time_integration.h"
 #include "integration_fixture.h"
-#include "interaction/spring_parameters.h"
+#include "interaction/spring_setup.h"
 #include "platform/math_constants.h"
 #include "test_support.h"
 

@@ -12,7 +12,7 @@
 #include "integration/reset.h"
 #include "integration/runge_kutta.h"
 #include "integration_fixture.h"
-#include "interaction/spring_parameters.h"
+#include "interaction/spring_setup.h"
 #include "platform/texts.h"
 
 namespace tb {

@@ -12,7 +12,7 @@
 #include "fixtures/train_builders.h"
 #include "input/spring_parameters.h"
 #include "interaction/spring_laws.h"
-#include "interaction/spring_parameters.h"
+#include "interaction/spring_setup.h"
 #include "model/run_context.h"
 #include "test_support.h"
 

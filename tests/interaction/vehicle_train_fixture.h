@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fixtures/train_builders.h"
-#include "interaction/spring_parameters.h"
+#include "interaction/spring_setup.h"
 #include "test_support.h"
 
 namespace tb::test {

@@ -4,7 +4,7 @@
 
 #include "integration/loads.h"
 #include "test_support.h"
-#include "wind/wind_coefficients.h"
+#include "wind/wind_setup.h"
 
 namespace tb {
 namespace {

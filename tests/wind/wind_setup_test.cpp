@@ -1,4 +1,4 @@
-#include "wind/wind_coefficients.h"
+#include "wind/wind_setup.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "interaction/spring_parameters.h"
+#include "interaction/spring_setup.h"
 
 #include <algorithm>
 #include <string>

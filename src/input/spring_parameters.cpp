@@ -20,15 +20,6 @@ namespace {
 
 constexpr std::string_view kLabel = spring_parameters_label;
 
-// Prints the message (if any), then the data-error line and the line that
-// names the file of `unit` (one of the two spring files), the record and the
-// value, and stops.
-[[noreturn]] void reject(RunContext& ctx, std::int32_t unit, const std::string& record, const std::string& problem,
-                         std::initializer_list<FmtArg> message = {}) {
-  if (message.size() > 0) ctx.console.list_line(message);
-  stop_with_bad_value(ctx, kLabel, unit, record, problem);
-}
-
 // The value count (law code included) a record of a law must give; 0 for the
 // laws whose records are not checked.
 std::int32_t required_value_count(float code) {
@@ -76,14 +67,16 @@ void read_spring_blocks(RunContext& ctx, const SpringFile& file, const SpringLaw
     const std::string id_record = block + ", id and number of degrees of freedom";
     const std::string id_range = ", must be 1 to " + std::to_string(file.id_count) + " (the header's count)";
     if (id > file.id_count)
-      reject(ctx, file.unit, id_record, "id " + std::to_string(id) + id_range, {file.id_above_count});
+      reject_spring_record(ctx, file.unit, id_record, "id " + std::to_string(id) + id_range, {file.id_above_count});
     check_read_status(ctx, id_status, kLabel, file.unit,
                       counted_entry("block", i, file.id_count, header_line, "id and number of degrees of freedom"));
     const std::size_t id_line = last_read_line(ctx.units, file.unit);
     // A block "0 0" is empty.
-    if (id < 1 && (id != 0 || ndof > 0)) reject(ctx, file.unit, id_record, "id " + std::to_string(id) + id_range);
+    if (id < 1 && (id != 0 || ndof > 0))
+      reject_spring_record(ctx, file.unit, id_record, "id " + std::to_string(id) + id_range);
     if (ndof < 0)
-      reject(ctx, file.unit, id_record, "number of degrees of freedom " + std::to_string(ndof) + ", must be 0 or more");
+      reject_spring_record(ctx, file.unit, id_record,
+                           "number of degrees of freedom " + std::to_string(ndof) + ", must be 0 or more");
     if (id >= 1 && file.ids_given) (*file.ids_given)[static_cast<std::size_t>(id)] = 1;
     const std::int32_t row = file.row_offset + id;
     for (std::int32_t j = 1; j <= ndof; ++j) {
@@ -93,14 +86,14 @@ void read_spring_blocks(RunContext& ctx, const SpringFile& file, const SpringLaw
                                       block + ", degree of freedom and value count"));
       const std::size_t values_line = last_read_line(ctx.units, file.unit);
       const std::string count_record = group + ", value count";
-      if (n < 0) reject(ctx, file.unit, count_record, std::to_string(n) + ", must be 0 or more");
+      if (n < 0) reject_spring_record(ctx, file.unit, count_record, std::to_string(n) + ", must be 0 or more");
       if (n > table.max_spring_values)
-        reject(ctx, file.unit, count_record,
-               std::to_string(n) + ", must be at most " + std::to_string(table.max_spring_values) +
-                   " (the headers' largest)",
-               {file.values_above_max});
+        reject_spring_record(ctx, file.unit, count_record,
+                             std::to_string(n) + ", must be at most " + std::to_string(table.max_spring_values) +
+                                 " (the headers' largest)",
+                             {file.values_above_max});
       if (dof < 1 || dof > 6)
-        reject(ctx, file.unit, group + ", degree of freedom", std::to_string(dof) + ", must be 1 to 6");
+        reject_spring_record(ctx, file.unit, group + ", degree of freedom", std::to_string(dof) + ", must be 1 to 6");
       if (file.swap_axes) dof = swapped_spring_dof[dof];
       // The law code is always read; its parameters p2..pn follow it.
       const std::size_t count = static_cast<std::size_t>(std::max<std::int32_t>(n, 1));
@@ -116,15 +109,17 @@ void read_spring_blocks(RunContext& ctx, const SpringFile& file, const SpringLaw
       const float code = p[1];
       const std::int32_t required = required_value_count(code);
       if (required != 0 && n != required)
-        reject(ctx, file.unit, count_record,
-               std::to_string(n) + ", law " + value_text(code) + " takes " + std::to_string(required) + " values",
-               {code == 4.0f ? file.type4_count_mismatch : file.count_mismatch, i, j});
+        reject_spring_record(
+            ctx, file.unit, count_record,
+            std::to_string(n) + ", law " + value_text(code) + " takes " + std::to_string(required) + " values",
+            {code == 4.0f ? file.type4_count_mismatch : file.count_mismatch, i, j});
       const std::string law_record = group + ", law code and parameters";
       if (!laws.known_law(code))
-        reject(ctx, file.unit, law_record, "law code " + value_text(code) + ", not a law of the program",
-               {text::unknown_spring_type});
+        reject_spring_record(ctx, file.unit, law_record, "law code " + value_text(code) + ", not a law of the program",
+                             {text::unknown_spring_type});
       if (!laws.usable_parameters(p, time_step))
-        reject(ctx, file.unit, law_record, "parameters of law " + value_text(code) + ", the law cannot use them");
+        reject_spring_record(ctx, file.unit, law_record,
+                             "parameters of law " + value_text(code) + ", the law cannot use them");
     }
   }
 }
@@ -152,12 +147,12 @@ void read_spring_headers(RunContext& ctx) {
   const std::int32_t nv = table.vehicle_spring_id_count;
   const std::int32_t nb = table.bridge_spring_id_count;
   if (nv < 0 || nb < 0 || std::int64_t{nv} + nb > std::numeric_limits<std::int32_t>::max())
-    reject(ctx, nv < 0 ? vehicle_unit : bridge_unit, "header: number of spring ids",
-           std::to_string(nv < 0 ? nv : nb) + ", must be 0 or more");
+    reject_spring_record(ctx, nv < 0 ? vehicle_unit : bridge_unit, "header: number of spring ids",
+                         std::to_string(nv < 0 ? nv : nb) + ", must be 0 or more");
   for (const auto& [unit, largest] : {std::pair{vehicle_unit, table.vehicle_max_values},
                                       std::pair{bridge_unit, table.bridge_max_values}})
     if (largest < 0)
-      reject(ctx, unit, "header: largest value count", std::to_string(largest) + ", must be 0 or more");
+      reject_spring_record(ctx, unit, "header: largest value count", std::to_string(largest) + ", must be 0 or more");
   table.spring_id_count = nv + nb;
   table.max_spring_values = std::max(table.vehicle_max_values, table.bridge_max_values);
   const CountSource header{kLabel, nv >= nb ? vehicle_unit : bridge_unit,
@@ -198,6 +193,12 @@ SpringFilesRead read_spring_parameter_files(RunContext& ctx, const SpringLawChec
   ctx.units.close(vehicle_unit);
   ctx.units.close(bridge_unit);
   return read;
+}
+
+void reject_spring_record(RunContext& ctx, std::int32_t unit, const std::string& record, const std::string& problem,
+                          std::initializer_list<FmtArg> message) {
+  if (message.size() > 0) ctx.console.list_line(message);
+  stop_with_bad_value(ctx, kLabel, unit, record, problem);
 }
 
 }  // namespace tb

@@ -5,9 +5,12 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "model/run_context.h"
+#include "platform/format.h"
 
 namespace tb {
 
@@ -40,5 +43,12 @@ struct SpringFilesRead {
 // count and by `laws`. Closes both units. Bad input stops with the label
 // "\NonlinearSpringParameters.dat".
 SpringFilesRead read_spring_parameter_files(RunContext& ctx, const SpringLawChecks& laws);
+
+// Prints the message (if any), then the data-error line of the spring files
+// and the line that names the file of `unit` (one of the two), the record and
+// the value, and stops: the stop of the reader and of the checks of the
+// models' springs against the files.
+[[noreturn]] void reject_spring_record(RunContext& ctx, std::int32_t unit, const std::string& record,
+                                       const std::string& problem, std::initializer_list<FmtArg> message = {});
 
 }  // namespace tb

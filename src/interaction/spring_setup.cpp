@@ -15,15 +15,6 @@ namespace {
 
 constexpr std::string_view kLabel = spring_parameters_label;
 
-// Prints the message (if any), then the data-error line and the line that
-// names the file of `unit` (one of the two spring files), the record and the
-// value, and stops.
-[[noreturn]] void reject(RunContext& ctx, std::int32_t unit, const std::string& record, const std::string& problem,
-                         std::initializer_list<FmtArg> message = {}) {
-  if (message.size() > 0) ctx.console.list_line(message);
-  stop_with_bad_value(ctx, kLabel, unit, record, problem);
-}
-
 // Sizes the state tables of the bridge's elements, their branch states preset to 1.
 void size_bridge_spring_state(RunContext& ctx) {
   SpringElementState& state = ctx.spring_state;
@@ -52,13 +43,15 @@ void check_bridge_spring_ids(RunContext& ctx, const SpringFilesRead& read) {
     const std::int32_t id = bridge.spring_elements(e, 4);
     const std::string element = "spring-damper element " + std::to_string(e) + " of the bridge master file";
     if (id > nb || id < 1)
-      reject(ctx, bridge_unit, element,
-             "spring id " + std::to_string(id) + ", must be 1 to " + std::to_string(nb) + " (the ids of this file)",
-             id > nb ? std::initializer_list<FmtArg>{text::bridge_spring_id_count_above_max}
-                     : std::initializer_list<FmtArg>{});
+      reject_spring_record(
+          ctx, bridge_unit, element,
+          "spring id " + std::to_string(id) + ", must be 1 to " + std::to_string(nb) + " (the ids of this file)",
+          id > nb ? std::initializer_list<FmtArg>{text::bridge_spring_id_count_above_max}
+                  : std::initializer_list<FmtArg>{});
     if (bridge.spring_elements(e, 3) < 0)
-      reject(ctx, bridge_unit, element,
-             "reference node " + std::to_string(bridge.spring_elements(e, 3)) + ", must be 0 (none) or a node");
+      reject_spring_record(
+          ctx, bridge_unit, element,
+          "reference node " + std::to_string(bridge.spring_elements(e, 3)) + ", must be 0 (none) or a node");
   }
 }
 
@@ -109,13 +102,15 @@ void check_vehicle_spring_ids(RunContext& ctx, const SpringFilesRead& read) {
       const std::int32_t id = lib.vehicle_spring_nodes(ty, s, 4);
       const std::string row = "spring row " + std::to_string(s) + " of vehicle type " + std::to_string(ty);
       if (id > nv || id < 1)
-        reject(ctx, vehicle_unit, row,
-               "spring id " + std::to_string(id) + ", must be 1 to " + std::to_string(nv) + " (the ids of this file)",
-               id > nv ? std::initializer_list<FmtArg>{text::vehicle_spring_id_above_max}
-                       : std::initializer_list<FmtArg>{});
+        reject_spring_record(
+            ctx, vehicle_unit, row,
+            "spring id " + std::to_string(id) + ", must be 1 to " + std::to_string(nv) + " (the ids of this file)",
+            id > nv ? std::initializer_list<FmtArg>{text::vehicle_spring_id_above_max}
+                    : std::initializer_list<FmtArg>{});
       if (lib.vehicle_spring_nodes(ty, s, 3) < 0)
-        reject(ctx, vehicle_unit, row,
-               "reference node " + std::to_string(lib.vehicle_spring_nodes(ty, s, 3)) + ", must be 0 (none) or a node");
+        reject_spring_record(
+            ctx, vehicle_unit, row,
+            "reference node " + std::to_string(lib.vehicle_spring_nodes(ty, s, 3)) + ", must be 0 (none) or a node");
     }
   }
   for_each_vehicle_spring(ctx, [&](std::int32_t, std::int32_t, std::int32_t ty, std::int32_t s) {
@@ -126,8 +121,9 @@ void check_vehicle_spring_ids(RunContext& ctx, const SpringFilesRead& read) {
       check_read_status(ctx, io_status::file_not_found, kLabel, vehicle_unit,
                         "the laws of the vehicles' spring-damper elements");
     if (!read.vehicle_ids_given[static_cast<std::size_t>(row)])
-      reject(ctx, vehicle_unit, "spring row " + std::to_string(s) + " of vehicle type " + std::to_string(ty),
-             "spring id " + std::to_string(row) + ": the file gives no block for it");
+      reject_spring_record(ctx, vehicle_unit,
+                           "spring row " + std::to_string(s) + " of vehicle type " + std::to_string(ty),
+                           "spring id " + std::to_string(row) + ": the file gives no block for it");
   });
 }
 
@@ -182,10 +178,10 @@ void refuse_frameless_van_der_pol_dampers(RunContext& ctx) {
       for (std::int32_t d = 1; d <= dofs; ++d) {
         if (p(row, d, 1) != van_der_pol_law_code) continue;
         const std::int32_t file_dof = swapped ? swapped_spring_dof[d] : d;
-        reject(ctx, ctx.control.unit_bridge_springs,
-               "id " + std::to_string(id) + ", degree of freedom " + std::to_string(file_dof),
-               "law code 99, a Van der Pol damper, which only the element path evaluates",
-               {text::bridge_spring_law_needs_element_frame, id, file_dof});
+        reject_spring_record(ctx, ctx.control.unit_bridge_springs,
+                             "id " + std::to_string(id) + ", degree of freedom " + std::to_string(file_dof),
+                             "law code 99, a Van der Pol damper, which only the element path evaluates",
+                             {text::bridge_spring_law_needs_element_frame, id, file_dof});
       }
     }
   }
@@ -194,10 +190,10 @@ void refuse_frameless_van_der_pol_dampers(RunContext& ctx) {
       const std::int32_t row = lib.vehicle_spring_nodes(ty, s, 4);
       for (std::int32_t d = 1; d <= dofs; ++d)
         if (p(row, d, 1) == van_der_pol_law_code)
-          reject(ctx, ctx.control.unit_vehicle_springs,
-                 "id " + std::to_string(row) + ", degree of freedom " + std::to_string(d),
-                 "law code 99, a Van der Pol damper, which only the element path evaluates",
-                 {text::vehicle_spring_law_needs_element_frame, row, d});
+          reject_spring_record(ctx, ctx.control.unit_vehicle_springs,
+                               "id " + std::to_string(row) + ", degree of freedom " + std::to_string(d),
+                               "law code 99, a Van der Pol damper, which only the element path evaluates",
+                               {text::vehicle_spring_law_needs_element_frame, row, d});
     });
   }
 }

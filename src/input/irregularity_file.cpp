@@ -77,7 +77,7 @@ IrregularityRecord read_irregularity_parameters(RunContext& ctx, std::int32_t un
   if (!(p.min_wavelength < p.max_wavelength))
     bad("shortest wavelength " + value_text(p.min_wavelength) + " m, must be below the longest wavelength " +
         value_text(p.max_wavelength) + " m that follows it (the profile holds the wavelengths between the two, "
-        "none here: a smooth track); two values swapped?");
+        "none here: a smooth track)" + (p.min_wavelength > p.max_wavelength ? "; two values swapped?" : ""));
   ctx.units.close(unit);
   return p;
 }

@@ -73,8 +73,7 @@ TEST(IrregularityFile, InputErrorsStopBeforeTheFileIsRewritten) {
               "swapped?"},
       {parameter_file("1 6 1 10.0 10.0 100.0 0.25 0"),
        file + " (record 2): bad value shortest wavelength 10 m, must be below the longest wavelength 10 m that "
-              "follows it (the profile holds the wavelengths between the two, none here: a smooth track); two values "
-              "swapped?"},
+              "follows it (the profile holds the wavelengths between the two, none here: a smooth track)"},
       {parameter_file("1 6 1 1.0 1.0E-30 100.0 0.25 0"),
        file + " (record 2): bad value shortest wavelength 1 m, must be below the longest wavelength 1e-30 m that "
               "follows it (the profile holds the wavelengths between the two, none here: a smooth track); two values "

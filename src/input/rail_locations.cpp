@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "input/read_errors.h"
+#include "input/value_warnings.h"
 #include "model/file_names.h"
 #include "platform/list_read.h"
 
@@ -38,13 +39,6 @@ struct Implausible {
   }
 };
 
-// " (and N more control points alike)" when the file holds more than the
-// first; `what` is singular.
-std::string more_text(std::int32_t more, std::string_view what) {
-  if (more < 1) return "";
-  return " (and " + std::to_string(more) + " more " + std::string(what) + (more > 1 ? "s" : "") + " alike)";
-}
-
 // A cant read as an angle, as millimetres of rise across the gauge and as
 // degrees: what the value would be in radians, read either way.
 std::string cant_readings(float cant, float gauge) {
@@ -58,31 +52,29 @@ std::string cant_readings(float cant, float gauge) {
 // first record, the value and what it probably is.
 void warn_of_implausible_values(RunContext& ctx, const Implausible& curvature, const Implausible& cant,
                                 const Implausible& gauge) {
-  const std::string file = unit_file_name(ctx, ctx.control.unit_rails_location, rails_location_file);
+  const std::int32_t unit = ctx.control.unit_rails_location;
   if (curvature.more >= 0)
-    ctx.console.line(" Warning: " + file + " (" + curvature.record + "): curvature " + value_text(curvature.value) +
-                     " 1/m, a curve of radius " + rounded_text(1.0 / std::fabs(curvature.value)) +
-                     " m, sharper than the 100 m (0.01 1/m) of any railway curve" +
-                     more_text(curvature.more, "control point") +
-                     ": probably the radius typed for the curvature, which is 1/radius (a radius of " +
-                     value_text(std::fabs(curvature.value)) + " m is a curvature of " +
-                     rounded_text(1.0 / std::fabs(curvature.value)) + " 1/m); the run goes on with it.");
+    warn_of_implausible_value(
+        ctx, rails_location_file, unit, curvature.record,
+        "curvature " + value_text(curvature.value) + " 1/m, a curve of radius " +
+            rounded_text(1.0 / std::fabs(curvature.value)) + " m",
+        "sharper than the 100 m (0.01 1/m) of any railway curve" + more_alike_text(curvature.more, "control point"),
+        "probably the radius typed for the curvature, which is 1/radius (a radius of " +
+            value_text(std::fabs(curvature.value)) + " m is a curvature of " +
+            rounded_text(1.0 / std::fabs(curvature.value)) + " 1/m)");
   if (cant.more >= 0)
-    ctx.console.line(" Warning: " + file + " (" + cant.record + "): cant " + value_text(cant.value) +
-                     " rad, beyond the 0.2 rad (11.5 degrees) of any railway track" +
-                     more_text(cant.more, "control point") +
-                     ": probably millimetres or degrees; the cant is an angle in radians, and " +
-                     cant_readings(cant.value, cant.gauge) + "; the run goes on with it.");
-  if (gauge.more >= 0) {
-    const std::string probably =
-        gauge.value > kWidestGauge ? "probably millimetres (" + value_text(gauge.value / 1000.0f) + " m)"
-                                   : "probably not metres";
-    ctx.console.line(" Warning: " + file + " (" + gauge.record + "): gauge " + value_text(gauge.value) +
-                     " m, outside the 0.5 to 2.5 m of any railway" + more_text(gauge.more, "track") + ": " +
-                     probably +
-                     "; the gauge is the distance of the two contact points in metres (about 1.5 m on standard "
-                     "gauge); the run goes on with it.");
-  }
+    warn_of_implausible_value(ctx, rails_location_file, unit, cant.record, "cant " + value_text(cant.value) + " rad",
+                              "beyond the 0.2 rad (11.5 degrees) of any railway track" +
+                                  more_alike_text(cant.more, "control point"),
+                              "probably millimetres or degrees; the cant is an angle in radians, and " +
+                                  cant_readings(cant.value, cant.gauge));
+  if (gauge.more >= 0)
+    warn_of_implausible_value(
+        ctx, rails_location_file, unit, gauge.record, "gauge " + value_text(gauge.value) + " m",
+        "outside the 0.5 to 2.5 m of any railway" + more_alike_text(gauge.more, "track"),
+        (gauge.value > kWidestGauge ? "probably millimetres (" + value_text(gauge.value / 1000.0f) + " m)"
+                                    : std::string("probably not metres")) +
+            "; the gauge is the distance of the two contact points in metres (about 1.5 m on standard gauge)");
 }
 
 }  // namespace

@@ -192,6 +192,30 @@ void check_count_fits_file(RunContext& ctx, std::string_view label, std::int32_t
                           std::to_string(left) + " values that the rest of the file holds");
 }
 
+void check_record_ends_its_line(RunContext& ctx, std::string_view label, std::int32_t unit,
+                                const CountedRecord& record) {
+  const std::size_t left = values_left_on_last_record(ctx.units, unit);
+  if (left == 0) return;
+  const std::size_t line = ctx.units.text(unit)->last_value_line;
+  stop_with_data_error(ctx, label, unit, record,
+                       "line " + std::to_string(line) + " holds " + std::to_string(left) + " more number" +
+                           (left == 1 ? "" : "s") + " after the last value that the count " +
+                           std::to_string(record.count) +
+                           " asks for: a count lower than the values given, or values left in place when the "
+                           "count was changed; a text after the values must begin with a letter or \"!\"");
+}
+
+void check_nothing_after_last_record(RunContext& ctx, std::string_view label, std::int32_t unit,
+                                     const RecordName& last) {
+  const std::size_t line = first_number_line_after_last_read(ctx.units, unit);
+  if (line == 0) return;
+  stop_with_data_error(ctx, label, unit, last,
+                       "line " + std::to_string(line) + " begins with a number after the file's last record, which "
+                       "ends on line " + std::to_string(last_read_line(ctx.units, unit)) +
+                           ": values that no count asks for (a count lower than the records given, or records "
+                           "left in place when a count was changed); lines after the last record must be text");
+}
+
 namespace {
 
 std::string size_with_decimals(double bytes, int decimals) {

@@ -146,6 +146,25 @@ inline constexpr std::int64_t kCountSlack = 1000;
 void check_count_fits_file(RunContext& ctx, std::string_view label, std::int32_t unit, const RecordName& record,
                            std::string_view count_name, std::int64_t count);
 
+// Refuses a counted record whose read left numbers on its last line. The
+// count then asks for fewer values than the record gives (a count lowered
+// with its values left in place, a value typed twice), and the values left
+// would be taken for the next record (frequencies as damping ratios, an
+// output line as frequencies) had the read not stopped. The stop names the
+// record with its count and the line of the count, the line that holds the
+// numbers left and how many. A text after the values on the line is a
+// comment when it begins with a letter or "!", and is not looked at.
+void check_record_ends_its_line(RunContext& ctx, std::string_view label, std::int32_t unit,
+                                const CountedRecord& record);
+
+// Refuses numbers after the last record of the file of `unit`: a line that
+// begins with a number, once every record that the counts ask for is read,
+// holds values that no read takes (a count lower than the records given).
+// Lines of text after the last record are comments. `last` names the last
+// record read.
+void check_nothing_after_last_record(RunContext& ctx, std::string_view label, std::int32_t unit,
+                                     const RecordName& last);
+
 // The file (label, unit) and the record whose counts size a table.
 struct CountSource {
   std::string_view label;

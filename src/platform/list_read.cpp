@@ -82,6 +82,7 @@ class Scanner {
   explicit Scanner(TextUnit& t) : unit_(t), record_(t.position) {}
 
   std::size_t record() const { return record_; }
+  std::size_t column() const { return col_; }
 
   Token next() {
     for (;;) {
@@ -275,6 +276,9 @@ std::int32_t read_list(UnitTable& units, std::int32_t unit, std::span<const Read
   if (!units.is_open(unit)) return io_status::not_connected;
   TextUnit* t = units.text(unit);
   if (!t) return io_status::wrong_form;
+  t->last_value_line = 0;
+  t->last_value_end = 0;
+  t->last_repeat_left = 0;
 
   std::size_t total = 0;
   for (const ReadTarget& tg : targets) total += tg.count;
@@ -346,6 +350,9 @@ std::int32_t read_list(UnitTable& units, std::int32_t unit, std::span<const Read
     }
   }
   t->position = scan.record() + 1;
+  t->last_value_line = scan.record() + 1;
+  t->last_value_end = scan.column();
+  t->last_repeat_left = repeat_left;
   return io_status::ok;
 }
 
@@ -406,13 +413,14 @@ std::int64_t values_left(const UnitTable& units, std::int32_t unit) {
   return n;
 }
 
-std::size_t leading_value_count(const UnitTable& units, std::int32_t unit, std::size_t line) {
-  const TextUnit* t = units.text(unit);
-  if (!t || line == 0 || line > t->records.size()) return 0;
-  const std::string& rec = t->records[line - 1];
+namespace {
+
+// The values that read as numbers on `rec` from column `col` on, up to the
+// first word that does not (r*v counts r); separator_pending tells whether a
+// comma at `col` would be a null value (at the start of a record) or the
+// separator after a value.
+std::size_t numbers_from(const std::string& rec, std::size_t col, bool separator_pending) {
   std::size_t n = 0;
-  std::size_t col = 0;
-  bool separator_pending = true;  // a comma now would be a null value
   for (;;) {
     while (col < rec.size() && is_blank(rec[col])) ++col;
     if (col < rec.size() && rec[col] == ',') {
@@ -437,6 +445,28 @@ std::size_t leading_value_count(const UnitTable& units, std::int32_t unit, std::
     else
       return n;
   }
+}
+
+}  // namespace
+
+std::size_t leading_value_count(const UnitTable& units, std::int32_t unit, std::size_t line) {
+  const TextUnit* t = units.text(unit);
+  if (!t || line == 0 || line > t->records.size()) return 0;
+  return numbers_from(t->records[line - 1], 0, true);
+}
+
+std::size_t values_left_on_last_record(const UnitTable& units, std::int32_t unit) {
+  const TextUnit* t = units.text(unit);
+  if (!t || t->last_value_line == 0 || t->last_value_line > t->records.size()) return 0;
+  return t->last_repeat_left + numbers_from(t->records[t->last_value_line - 1], t->last_value_end, false);
+}
+
+std::size_t first_number_line_after_last_read(const UnitTable& units, std::int32_t unit) {
+  const TextUnit* t = units.text(unit);
+  if (!t) return 0;
+  for (std::size_t line = std::min(t->position, t->records.size()) + 1; line <= t->records.size(); ++line)
+    if (numbers_from(t->records[line - 1], 0, true) > 0) return line;
+  return 0;
 }
 
 std::size_t last_read_line(const UnitTable& units, std::int32_t unit) {

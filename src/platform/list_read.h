@@ -98,6 +98,18 @@ std::int64_t values_left(const UnitTable& units, std::int32_t unit);
 // that read as numbers (r*v counts r).
 std::size_t leading_value_count(const UnitTable& units, std::int32_t unit, std::size_t line);
 
+// The values that the last read statement of `unit` left unread on the last
+// record it took: the words after its last value that read as numbers, up to
+// the first that does not (a comment after the values, which begins with a
+// letter or "!"), r for r*v, and what is left of a repeat r*v that it took
+// in part. 0 after a read that failed or ended at a slash.
+std::size_t values_left_on_last_record(const UnitTable& units, std::int32_t unit);
+
+// The first line (1-based) after the last record read from `unit` that
+// begins with a number, 0 when none does: lines of text after a file's last
+// record are comments, numbers are values that no read takes.
+std::size_t first_number_line_after_last_read(const UnitTable& units, std::int32_t unit);
+
 // The line of `unit` on which its last read statement ended: the line of the
 // last record it took (0 before any read).
 std::size_t last_read_line(const UnitTable& units, std::int32_t unit);

@@ -79,6 +79,14 @@ struct TextUnit {
   // the statement of the value it could not take, which tells the entry of a
   // counted list that ran short.
   std::size_t failed_item = 0;
+  // Where the last read statement that took all its values took the last of
+  // them: the line (1-based; 0 after a read that failed, took no value or
+  // ended at a slash), the column just after that value, and the values
+  // still to come of a repeat r*v that it took only in part. What the line
+  // holds from there on is what the read left unread (values_left_on_last_record).
+  std::size_t last_value_line = 0;
+  std::size_t last_value_end = 0;
+  std::size_t last_repeat_left = 0;
 };
 
 // A binary unit: a byte stream with its current position.

@@ -133,6 +133,24 @@ TEST(StopsForBadInput, EachPrintsItsFirstLineThenTheFileTheRecordAndTheValue) {
        [&](RunContext& x) { check_count_fits_file(x, label, unit, "header", "node count", 100000); }, data,
        "case.dat (header): bad value node count 100000, more records than the 5 values that the rest of the file "
        "holds"},
+      {"a counted record that leaves numbers on its last line",
+       [&](RunContext& x) {
+         read(x, {a});
+         check_record_ends_its_line(x, label, unit, counted("node", 1, 1, 1, "type 2"));
+       },
+       data,
+       "case.dat (node 1 to 1, type 2; count on line 1): line 1 holds 1 more number after the last value that the "
+       "count 1 asks for: a count lower than the values given, or values left in place when the count was changed; "
+       "a text after the values must begin with a letter or \"!\""},
+      {"numbers after the file's last record",
+       [&](RunContext& x) {
+         read(x, {a, b});
+         check_nothing_after_last_record(x, label, unit, "header");
+       },
+       data,
+       "case.dat (header): line 3 begins with a number after the file's last record, which ends on line 1: values "
+       "that no count asks for (a count lower than the records given, or records left in place when a count was "
+       "changed); lines after the last record must be text"},
       {"tables beyond the memory",
        [&](RunContext& x) { check_tables_fit_memory(x, source, 1.0e21); }, data,
        "case.dat (header): counts that ask for tables (1000000000000.0 GB), more than " + memory_limit_text()},

@@ -215,6 +215,50 @@ TEST_F(ListReadTest, ValuesLeftBoundWhatTheReadsCanStillTake) {
   EXPECT_EQ(leading_value_count(units, 7, 1), 0u);
 }
 
+// What a read leaves on its last line: the numbers after its last value up
+// to the first word that is not one (a comment), whatever separates them.
+TEST_F(ListReadTest, TheNumbersThatAReadLeavesOnItsLastLineAreCountedUpToAComment) {
+  const struct {
+    const char* file;
+    std::size_t left;
+  } cases[] = {
+      {"1 2 3 4 comment 5\n", 2},  // 3 and 4, not the 5 inside the comment
+      {"1 2 !3 4\n", 0},           // a comment that begins with "!"
+      {"1 2 1st axle\n", 0},       // a word that begins with a digit is no number
+      {"1 2, 3,4\n", 2},           // commas after values separate them
+      {"3*5 6\n", 2},              // the rest of a repeat, then 6
+      {"1 2 / 3\n", 0},            // a slash ends the record's values
+      {"1\n2 3.5E+2\n", 1},       // the last line of a read over two lines
+      {"1 2\n3\n", 0},            // the next line is the next read's
+  };
+  for (const auto& c : cases) {
+    load(c.file);
+    std::int32_t v[2] = {};
+    ASSERT_EQ(read_list(units, 7, {std::span<std::int32_t>(v, 2)}), 0) << c.file;
+    EXPECT_EQ(values_left_on_last_record(units, 7), c.left) << c.file;
+  }
+  // A read that fails leaves nothing to count.
+  load("1 x 3 4\n");
+  std::int32_t v[2] = {};
+  EXPECT_EQ(read_list(units, 7, {std::span<std::int32_t>(v, 2)}), io_status::bad_value);
+  EXPECT_EQ(values_left_on_last_record(units, 7), 0u);
+}
+
+TEST_F(ListReadTest, TheFirstLineAfterTheLastReadThatBeginsWithANumber) {
+  load("1 2\n text line\n! 3\n\n  -4.5 more\n6\n");
+  std::int32_t a = 0;
+  EXPECT_EQ(first_number_line_after_last_read(units, 7), 1u);  // nothing read yet
+  ASSERT_EQ(read_list(units, 7, {a}), 0);
+  EXPECT_EQ(first_number_line_after_last_read(units, 7), 5u);
+  std::string text;
+  for (int line = 2; line <= 4; ++line) ASSERT_EQ(read_text_record(units, 7, text, 80), 0);
+  float b = 0;
+  ASSERT_EQ(read_list(units, 7, {b}), 0);  // takes line 5's -4.5
+  EXPECT_EQ(first_number_line_after_last_read(units, 7), 6u);
+  ASSERT_EQ(read_list(units, 7, {a}), 0);
+  EXPECT_EQ(first_number_line_after_last_read(units, 7), 0u);
+}
+
 TEST_F(ListReadTest, StridedTargetsAndAReadWithoutItemsPassOverOneRecord) {
   load("skip me\n1 2 3\n");
   EXPECT_EQ(read_list(units, 7, std::span<const ReadTarget>()), 0);

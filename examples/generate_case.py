@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Generates every input file of the example case from physical parameters.
 
-    python3 examples/generate_case.py [case directory]     (default: examples/case)
+    python3 examples/generate_case.py [-h] [case directory]     (default: examples/case)
 
 The case: a 32 m simply supported single-track prestressed-concrete box girder
 with one straight ballastless track, crossed by a train of three high-speed
@@ -817,9 +817,45 @@ def write_inputs(input_dir, vehicle):
     write(os.path.join(input_dir, "Wind_Coefficients.dat"), lines)
 
 
+USAGE = "usage: python3 examples/generate_case.py [-h] [case directory]"
+
+HELP = USAGE + """
+
+Writes every input file of the example case, computed from the physical
+parameters at the top of this script: "QEL.PATH", "WormCoeefficient.dat" and
+"Geometry.dat" in the case directory, the other files in its directory
+"input". The case directory (default: examples/case, beside this script) is
+made when it is not there; the files written replace those of the same name.
+Then prints the frequencies of the bridge and the vehicle, the vehicle's
+damping ratios and its static wheel load.
+
+  -h, --help   print this and write nothing
+"""
+
+
+def case_directory(arguments, default):
+    """The case directory of the command line: its one argument, else the
+    default. Prints the help and exits 0 for -h or --help; exits 2 with the
+    usage for an option it does not know (an argument beginning with "-", so
+    that no case is written into a folder named after a mistyped option) or
+    for more than one argument."""
+    if any(a in ("-h", "--help") for a in arguments):
+        sys.stdout.write(HELP)
+        sys.exit(0)
+    for a in arguments:
+        if a.startswith("-"):
+            sys.stderr.write("%s\ngenerate_case.py: unknown option %s (a case directory whose name begins "
+                             "with \"-\" is written as ./%s)\n" % (USAGE, a, a))
+            sys.exit(2)
+    if len(arguments) > 1:
+        sys.stderr.write("%s\ngenerate_case.py: one case directory at most, %d given\n" % (USAGE, len(arguments)))
+        sys.exit(2)
+    return arguments[0] if arguments else default
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    case = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "case")
+    case = case_directory(sys.argv[1:], os.path.join(here, "case"))
     input_dir = os.path.join(case, "input")
     os.makedirs(input_dir, exist_ok=True)
     write(os.path.join(case, "QEL.PATH"), ["input"])

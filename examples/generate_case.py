@@ -462,7 +462,7 @@ def bridge_model():
                           omega=k * k * math.sqrt(ei_v / MASS_PER_LENGTH),
                           # (ty, tz, rx, ry, rz) of the girder axis
                           axis=lambda x, k=k, a=amp: (a * math.sin(k * x), 0.0, 0.0, 0.0, a * k * math.cos(k * x)),
-                          # (N, Vy, Vz, T, My, Mz): sagging moment Mz = -EI w'' positive
+                          # (N, Vy, Vz, T, My, Mz): Mz = -EI w'', negative where the girder sags (w'' > 0)
                           forces=lambda x, k=k, a=amp: (0.0, ei_v * a * k ** 3 * math.cos(k * x), 0.0, 0.0, 0.0,
                                                         ei_v * a * k * k * math.sin(k * x))))
     for n in range(1, LATERAL_MODES + 1):

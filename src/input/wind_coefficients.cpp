@@ -57,14 +57,14 @@ void warn_of_implausible_mean_wind(RunContext& ctx) {
                                   " rad); the direction is an angle in radians");
   if (w.air_density < kThinnestAir || w.air_density > kDensestAir) {
     const float per_thousand = w.air_density / 1000.0f, by_thousand = w.air_density * 1000.0f;
-    std::string probably = "probably not kg/m3";
+    std::string probably = "probably not kg/m3; air at sea level has 1.225 kg/m3";
     if (per_thousand >= kThinnestAir && per_thousand <= kDensestAir)
       probably = "probably g/m3 (" + value_text(per_thousand) + " kg/m3)";
     else if (by_thousand >= kThinnestAir && by_thousand <= kDensestAir)
       probably = "probably g/cm3 or t/m3 (" + value_text(by_thousand) + " kg/m3)";
     warn_of_implausible_value(ctx, wind_coefficients_file, unit, record,
                               "air density " + value_text(w.air_density) + " kg/m3",
-                              "outside the 0.5 to 2 kg/m3 of air", probably + "; air at sea level has 1.225 kg/m3");
+                              "outside the 0.5 to 2 kg/m3 of air", probably);
   }
 }
 

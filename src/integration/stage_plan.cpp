@@ -367,27 +367,31 @@ void warn_of_stages_beyond_the_wind_field(RunContext& ctx, const std::vector<Sta
   if (longest == 0) return;
   // The fewest field samples whose last one lies beyond the stage's end, and
   // a duration of whole tenths of a second that the generation makes into
-  // at least that many.
+  // at least that many (none is named for a field beyond 2^30 samples).
   std::int64_t needed = 2;
   while (needed < (std::int64_t{1} << 30) && (needed - 1) * field_step <= longest_duration) needed *= 2;
   WindParameters asked = w;
   asked.wind_duration = static_cast<float>(std::ceil(needed / std::sqrt(2.0) * field_step * 10.0) / 10.0);
-  for (int tries = 0; tries < 100 && plan_wind_field_grid(asked).sample_count < needed; ++tries)
-    asked.wind_duration = static_cast<float>(std::round(asked.wind_duration * 10.0 + 1.0) / 10.0);
-  char stage_time[32], field[96], ends[32], row4[32];
+  bool covered = false;
+  for (int tries = 0; tries < 100 && !covered; ++tries) {
+    const WindFieldGrid grid = plan_wind_field_grid(asked);
+    covered = grid.fits_int32 && (grid.sample_count - 1) * field_step > longest_duration;
+    if (!covered) asked.wind_duration = static_cast<float>(std::round(asked.wind_duration * 10.0 + 1.0) / 10.0);
+  }
+  char stage_time[32], field[96], ends[32], row4[96];
   std::snprintf(stage_time, sizeof stage_time, "%g s", longest_duration);
   std::snprintf(field, sizeof field, "%g s (%d steps of %g s)", f.wind_sample_count * field_step,
                 f.wind_sample_count, field_step);
   std::snprintf(ends, sizeof ends, "%g s", last_sample);
-  std::snprintf(row4, sizeof row4, "%.1f s", static_cast<double>(asked.wind_duration));
+  std::snprintf(row4, sizeof row4, "; a duration of %.1f s or more in row 4 gives a field that covers it",
+                static_cast<double>(asked.wind_duration));
   warn_of_implausible_value(
       ctx, wind_coefficients_file, ctx.control.unit_wind_coefficients, "row 4, field parameters",
       std::string("duration of the turbulent wind field ") + field,
       "shorter than speed stage " + std::to_string(longest) + ", " + stage_time + " long" +
           more_alike_text(more, "speed stage") + ": from the field's last sample, at " + ends +
           ", the turbulence stops in one step and stays off for the rest of the stage",
-      std::string("probably a field too short for the stage; a duration of ") + row4 +
-          " or more in row 4 gives a field that covers it");
+      std::string("probably a field too short for the stage") + (covered ? row4 : ""));
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "input/read_errors.h"
 #include "input/value_warnings.h"
 #include "model/file_names.h"
-#include "numerics/truncation.h"
 #include "track/irregularity_psd.h"
 
 namespace tb {

@@ -27,9 +27,16 @@ std::int32_t read_stored_samples(RunContext& ctx, std::int32_t unit, Array2<floa
   for (std::int32_t i = 1; i <= n; ++i)
     rows.push_back(ReadTarget::reals(profile.at_ptr(i, 2), 3, static_cast<std::ptrdiff_t>(profile.stride(2))));
   const std::int32_t status = read_list(ctx.units, unit, rows);
-  if (status != io_status::end_of_file)
-    check_read_status(ctx, status, irregularity_file, unit,
-                      counted("stored sample", n, 0, 3, "as many as record 2's length over its spacing"));
+  const CountedRecord samples = counted("stored sample", n, 0, 3, "as many as record 2's length over its spacing");
+  if (status != io_status::end_of_file) {
+    check_read_status(ctx, status, irregularity_file, unit, samples);
+    // The samples are the file's last record: numbers after the last sample
+    // asked for are samples that record 2's length and spacing leave out (a
+    // spacing raised, or a length lowered, with the samples left as they
+    // were: the profile would be taken stretched or cut).
+    check_record_ends_its_line(ctx, irregularity_file, unit, samples);
+    check_nothing_after_last_record(ctx, irregularity_file, unit, samples);
+  }
   std::int32_t given = 0;
   for (std::int32_t i = 1; i <= n; ++i) {
     bool whole = true;
@@ -65,6 +72,13 @@ IrregularityRecord read_irregularity_parameters(RunContext& ctx, std::int32_t un
     stop_with_bad_value(ctx, irregularity_file, unit, "record 2", problem);
   };
   if (!(p.spacing > 0.0f)) bad("spacing " + value_text(p.spacing) + ", must be above 0");
+  // A filter wavelength of 0 filters nothing; a taper of 0 leaves the ends
+  // untapered. Below 0 neither is a length.
+  if (p.filter_wavelength < 0.0f)
+    bad("filter wavelength " + value_text(p.filter_wavelength) + ", must be 0 (no filter) or above");
+  if (irr.irregularity_ramp_length < 0.0f)
+    stop_with_bad_value(ctx, irregularity_file, unit, "record 4, taper length",
+                        value_text(irr.irregularity_ramp_length) + ", must be 0 (no taper) or above");
   if (p.source != 0 && p.source != 1)
     bad("source flag " + std::to_string(p.source) + ", must be 1 (generate) or 0 (the stored profile)");
   if (p.source == 0) return p;

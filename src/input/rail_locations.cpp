@@ -112,8 +112,9 @@ void read_rail_locations(RunContext& ctx) {
   Implausible curvature, cant, gauge;
   for (std::int32_t i = 1; i <= tracks; ++i) {
     const std::string track = "track " + std::to_string(i);
-    check(read_list(u, unit, {tm.control_point_count(i), tm.track_gauge(i)}),
-          counted_entry("track", i, tracks, tracks_line, "number of control points and gauge"));
+    const CountedRecord header = counted_entry("track", i, tracks, tracks_line, "number of control points and gauge");
+    check(read_list(u, unit, {tm.control_point_count(i), tm.track_gauge(i)}), header);
+    check_record_ends_its_line(ctx, rails_location_file, unit, header);
     const std::size_t points_line = last_read_line(u, unit);
     // The rails lie half the gauge to either side of the centre line, rail 1
     // on the side of negative lateral offsets: a gauge of 0 puts both on the
@@ -134,8 +135,9 @@ void read_rail_locations(RunContext& ctx) {
                             std::to_string(tm.control_point_count(i)) + " control points, must be at most " +
                                 std::to_string(tm.max_control_points) + " (the header's largest)");
       float row[7] = {};
-      check(read_list(u, unit, {ReadTarget::reals(row, 7)}),
-            counted_entry("control point", j, tm.control_point_count(i), points_line, track));
+      const CountedRecord point_record = counted_entry("control point", j, tm.control_point_count(i), points_line, track);
+      check(read_list(u, unit, {ReadTarget::reals(row, 7)}), point_record);
+      check_record_ends_its_line(ctx, rails_location_file, unit, point_record);
       for (int c = 0; c < 7; ++c) tm.control_points(i, j, c + 1) = row[c];
       const std::string point = track + ", control point " + std::to_string(j);
       if (!(std::fabs(row[6]) <= kCantLimit))
@@ -159,7 +161,12 @@ void read_rail_locations(RunContext& ctx) {
   }
   warn_of_implausible_values(ctx, curvature, cant, gauge);
   const std::int32_t option_status = read_list(u, unit, {tm.track_option});
-  if (option_status != io_status::end_of_file) check(option_status, "rail geometry option");
+  if (option_status != io_status::end_of_file) {
+    check(option_status, "rail geometry option");
+    // The option is the file's last record: a number after it is a value that
+    // no count takes (a track's control points beyond its count).
+    check_nothing_after_last_record(ctx, rails_location_file, unit, "rail geometry option");
+  }
   if (tm.track_option != 0 && tm.track_option != 1)
     stop_with_bad_value(ctx, rails_location_file, unit, "rail geometry option",
                         std::to_string(tm.track_option) +

@@ -1,11 +1,13 @@
 #include "input/wind_coefficients.h"
 
 #include <algorithm>
+#include <cmath>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "input/read_errors.h"
+#include "input/value_warnings.h"
 #include "model/file_names.h"
 #include "model/train_walk.h"
 #include "platform/list_read.h"
@@ -34,6 +36,60 @@ bool read_optional_record(RunContext& ctx, std::int32_t status, const std::strin
   stop_with_bad_value(ctx, wind_coefficients_file, ctx.control.unit_wind_coefficients, record, problem);
 }
 
+// What no wind has, as typed in row 1: a direction beyond a full turn
+// either way (an angle in degrees: 30 for 0.5236 rad), an air density
+// outside 0.5 to 2 kg/m3 (1.225 at sea level, about 0.7 at 4000 m, 1.4 in the
+// coldest air at sea level; 1225 is g/m3). Each gets one warning line, and
+// the run goes on.
+constexpr float kFullTurn = 6.2831855f;
+constexpr float kThinnestAir = 0.5f;
+constexpr float kDensestAir = 2.0f;
+
+void warn_of_implausible_mean_wind(RunContext& ctx) {
+  const WindParameters& w = ctx.wind;
+  const std::int32_t unit = ctx.control.unit_wind_coefficients;
+  const char* record = "row 1, air density, mean wind speed and direction";
+  if (std::fabs(w.wind_direction) > kFullTurn)
+    warn_of_implausible_value(ctx, wind_coefficients_file, unit, record,
+                              "wind direction " + value_text(w.wind_direction) + " rad",
+                              "beyond the 2 pi (6.283 rad) of a full turn",
+                              "probably degrees (" + rounded_text(w.wind_direction * 0.017453292f) +
+                                  " rad); the direction is an angle in radians");
+  if (w.air_density < kThinnestAir || w.air_density > kDensestAir) {
+    const float per_thousand = w.air_density / 1000.0f, by_thousand = w.air_density * 1000.0f;
+    std::string probably = "probably not kg/m3; air at sea level has 1.225 kg/m3";
+    if (per_thousand >= kThinnestAir && per_thousand <= kDensestAir)
+      probably = "probably g/m3 (" + value_text(per_thousand) + " kg/m3)";
+    else if (by_thousand >= kThinnestAir && by_thousand <= kDensestAir)
+      probably = "probably g/cm3 or t/m3 (" + value_text(by_thousand) + " kg/m3)";
+    warn_of_implausible_value(ctx, wind_coefficients_file, unit, record,
+                              "air density " + value_text(w.air_density) + " kg/m3",
+                              "outside the 0.5 to 2 kg/m3 of air", probably);
+  }
+}
+
+// The record of a count whose read left numbers on its last line; a count of
+// 0 still takes its record, as an empty line, and a line there that begins
+// with a number holds values that the count does not ask for (a count lowered
+// to 0 with its values left in place).
+void check_counted_record_ends(RunContext& ctx, std::int32_t unit, const CountedRecord& record) {
+  if (record.count > 0) {
+    check_record_ends_its_line(ctx, wind_coefficients_file, unit, record);
+    return;
+  }
+  const std::size_t line = last_read_line(ctx.units, unit);
+  const std::size_t numbers = leading_value_count(ctx.units, unit, line);
+  if (numbers == 0) return;
+  stop_with_data_error(ctx, wind_coefficients_file, unit,
+                       std::string(record.part) + ", no " + std::string(record.singular) + " (count 0 on line " +
+                           std::to_string(record.count_line) + ")",
+                       "line " + std::to_string(line) + " begins with " + std::to_string(numbers) + " number" +
+                           (numbers == 1 ? "" : "s") +
+                           ", which the count 0 does not ask for: a count lowered to 0 with its values left in place; "
+                           "the record of a count of 0 is an empty line, or a text that begins with a letter or "
+                           "\"!\"");
+}
+
 // A check whose own message line stands in place of the data-error line.
 [[noreturn]] void wind_message_stop(RunContext& ctx, std::string_view message, const std::string& record,
                                     const std::string& problem) {
@@ -57,13 +113,16 @@ void read_coefficient_sets(RunContext& ctx, std::int32_t unit) {
   resize_from_counts(ctx, sets, w.coef_polys, ns, kMaxPolynomialTerms, 6);
   for (std::int32_t s = 1; s <= ns; ++s) {
     const std::string set = "coefficient set " + std::to_string(s);
+    const CountedRecord dimensions = counted_entry("coefficient set", s, ns, sets_line, "dimensions");
     check_wind_read(ctx, read_list(units, unit, {w.set_depth(s), w.set_width(s), w.set_third_dimension(s)}),
-                    counted_entry("coefficient set", s, ns, sets_line, "dimensions"));
+                    dimensions);
+    check_counted_record_ends(ctx, unit, dimensions);
     for (std::int32_t p = 1; p <= 6; ++p) {
       const std::string poly = set + ", polynomial " + std::to_string(p);
       const std::string part = "polynomial " + std::to_string(p) + ", number of terms";
-      check_wind_read(ctx, read_list(units, unit, {w.coef_poly_counts(s, p)}),
-                      counted_entry("coefficient set", s, ns, sets_line, part));
+      const CountedRecord term_count = counted_entry("coefficient set", s, ns, sets_line, part);
+      check_wind_read(ctx, read_list(units, unit, {w.coef_poly_counts(s, p)}), term_count);
+      check_counted_record_ends(ctx, unit, term_count);
       const std::size_t terms_line = last_read_line(units, unit);
       const std::int32_t terms = w.coef_poly_counts(s, p);
       if (terms < 0 || terms > kMaxPolynomialTerms)
@@ -73,8 +132,10 @@ void read_coefficient_sets(RunContext& ctx, std::int32_t unit) {
       const ReadTarget row =
           ReadTarget::reals(w.coef_polys.at_ptr(s, 1, p), static_cast<std::size_t>(terms),
                             static_cast<std::ptrdiff_t>(w.coef_polys.stride(2)));
+      const CountedRecord coefficients = counted("coefficient", terms, terms_line, 1, poly);
       check_wind_read(ctx, read_list(units, unit, std::span<const ReadTarget>(&row, terms > 0 ? 1 : 0)),
-                      counted("coefficient", terms, terms_line, 1, poly));
+                      coefficients);
+      check_counted_record_ends(ctx, unit, coefficients);
     }
   }
 }
@@ -99,17 +160,22 @@ void read_vehicle_stations(RunContext& ctx, std::int32_t unit) {
   resize_from_counts(ctx, stations, w.vehicle_station_positions, m);
   resize_from_counts(ctx, stations, w.station_coefficient_work, m);
   resize_from_counts(ctx, stations, w.vehicle_station_sets, tr.train_count, tr.max_vehicles_per_fleet, m);
+  const CountedRecord positions = counted("station position", m, stations_line, 1, "row 10");
   check_wind_read(
       ctx, read_list(units, unit, {std::span<float>(w.vehicle_station_positions.data(), static_cast<std::size_t>(m))}),
-      counted("station position", m, stations_line, 1, "row 10"));
+      positions);
+  check_counted_record_ends(ctx, unit, positions);
   const auto stride = static_cast<std::ptrdiff_t>(w.vehicle_station_sets.stride(3));
-  for (const auto [r, j, type] : train_vehicles(tr))
+  for (const auto [r, j, type] : train_vehicles(tr)) {
+    const std::string vehicle = "row 11, train " + std::to_string(r) + ", vehicle " + std::to_string(j);
+    const CountedRecord station_sets = counted("station set", m, stations_line, 1, vehicle);
     check_wind_read(
         ctx,
         read_list(units, unit,
                   {ReadTarget::ints(w.vehicle_station_sets.at_ptr(r, j, 1), static_cast<std::size_t>(m), stride)}),
-        counted("station set", m, stations_line, 1,
-                "row 11, train " + std::to_string(r) + ", vehicle " + std::to_string(j)));
+        station_sets);
+    check_counted_record_ends(ctx, unit, station_sets);
+  }
 
   const auto& sets = w.vehicle_station_sets;
   if (!sets.empty() && *std::max_element(sets.data(), sets.data() + sets.size()) > w.coefficient_set_count)
@@ -168,8 +234,9 @@ void read_node_groups(RunContext& ctx, std::int32_t unit) {
   resize_from_counts(ctx, groups, w.wind_group_nodes, nw, w.wind_group_max_nodes);
   for (std::int32_t g = 1; g <= nw; ++g) {
     const std::string group = "node group " + std::to_string(g);
-    check_wind_read(ctx, read_list(units, unit, {w.wind_group_set(g), w.wind_group_node_count(g)}),
-                    counted_entry("node group", g, nw, groups_line, "set and number of nodes"));
+    const CountedRecord header = counted_entry("node group", g, nw, groups_line, "set and number of nodes");
+    check_wind_read(ctx, read_list(units, unit, {w.wind_group_set(g), w.wind_group_node_count(g)}), header);
+    check_counted_record_ends(ctx, unit, header);
     const std::size_t nodes_line = last_read_line(units, unit);
     const std::int32_t n = w.wind_group_node_count(g);
     if (n < 0 || n > w.wind_group_max_nodes)
@@ -180,8 +247,9 @@ void read_node_groups(RunContext& ctx, std::int32_t unit) {
     const ReadTarget row = ReadTarget::ints(n > 0 ? w.wind_group_nodes.at_ptr(g, 1) : nullptr,
                                             static_cast<std::size_t>(n),
                                             static_cast<std::ptrdiff_t>(w.wind_group_nodes.stride(2)));
-    check_wind_read(ctx, read_list(units, unit, std::span<const ReadTarget>(&row, n > 0 ? 1 : 0)),
-                    counted("node", n, nodes_line, 1, group));
+    const CountedRecord nodes = counted("node", n, nodes_line, 1, group);
+    check_wind_read(ctx, read_list(units, unit, std::span<const ReadTarget>(&row, n > 0 ? 1 : 0)), nodes);
+    check_counted_record_ends(ctx, unit, nodes);
   }
 
   for (std::int32_t g = 1; g <= nw; ++g)
@@ -223,6 +291,7 @@ bool read_wind_field_parameters(RunContext& ctx, std::int32_t unit) {
     return false;
   }
   w.wind_on = 1;
+  warn_of_implausible_mean_wind(ctx);
 
   check_wind_read(ctx, read_list(units, unit, {w.wind_field_start}), "row 2, start of the wind field");
   check_wind_read(ctx, read_list(units, unit, {w.turbulence_option}), "row 3, turbulence option");
@@ -244,6 +313,13 @@ bool read_wind_field_parameters(RunContext& ctx, std::int32_t unit) {
   };
   positive(w.roughness_length, "roughness length");
   positive(w.reference_height, "reference height");
+  // The turbulence at a place is interpolated between two neighbouring
+  // points: a field of one point has none anywhere.
+  if (w.turbulence_option == 1 && w.wind_point_count < 2)
+    wind_bad_value(ctx, record,
+                   "number of points " + std::to_string(w.wind_point_count) +
+                       ", must be 2 or more with turbulence (row 3): the turbulence is interpolated between two "
+                       "neighbouring points");
   if (w.wind_point_count <= 0)
     wind_bad_value(ctx, record, "number of points " + std::to_string(w.wind_point_count) + ", must be 1 or more");
   positive(w.wind_field_length, "field length");
@@ -255,6 +331,12 @@ void read_wind_coefficient_tables(RunContext& ctx, std::int32_t unit) {
   read_coefficient_sets(ctx, unit);
   read_vehicle_stations(ctx, unit);
   read_node_groups(ctx, unit);
+  // The groups are the file's last records: numbers after them are values
+  // that no count takes.
+  const std::int32_t nw = ctx.wind.wind_group_count;
+  check_nothing_after_last_record(ctx, wind_coefficients_file, unit,
+                                  nw > 0 ? "node group " + std::to_string(nw) + ", nodes"
+                                         : std::string("row 12, number of node groups and largest group"));
   ctx.units.close(unit);
 }
 

@@ -17,7 +17,9 @@ namespace tb {
 // Reads rows 1 to 4 of the file open on `unit` from its start into ctx.wind
 // and refuses field parameters that the generation and the turbulence lookup
 // cannot use (a roughness length, reference height, field length or cut-off
-// frequency not above 0, no field point). Returns whether the wind is on: a
+// frequency not above 0, no field point, or fewer than two with turbulence).
+// A wind direction beyond a full turn or an air density that no air has gets
+// one warning line each, and the read goes on. Returns whether the wind is on: a
 // file that is not there (the console has said so), that is empty, or whose
 // first row gives no positive mean wind speed and air density leaves it off,
 // and is closed. A first row that does not read as numbers stops the run.
@@ -27,7 +29,8 @@ bool read_wind_field_parameters(RunContext& ctx, std::int32_t unit);
 // stations and their sets and the bridge node groups, the last two optional
 // at the end of the file; refuses counts and set numbers that the file's own
 // tables do not hold. The group nodes stay bridge node numbers. Closes the
-// unit.
+// unit. A record whose length a count gives and that leaves numbers on its
+// last line, and numbers after the last record, stop the run.
 void read_wind_coefficient_tables(RunContext& ctx, std::int32_t unit);
 
 }  // namespace tb

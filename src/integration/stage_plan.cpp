@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "input/read_errors.h"
+#include "input/value_warnings.h"
 #include "integration/time_integration.h"
 #include "integration/train_advance.h"
 #include "model/file_names.h"
 #include "model/train_walk.h"
+#include "wind/wind_field.h"
 
 namespace tb {
 
@@ -337,6 +339,61 @@ void warn_of_overlaps(RunContext& ctx, std::int32_t stage, const std::vector<Tra
                      "the length of the train ahead. The bridge carries both where they overlap.");
 }
 
+// The stage's time runs from 0 at its start, and the wind forces take the
+// turbulence of the field's samples at that time: from the field's last
+// sample on, at (N - 1) time steps of the field, the turbulence is 0 (the
+// lookup needs a sample after the time). A stage that runs that long loses
+// it in one step, and runs on in the mean wind alone. One warning line names
+// the longest such stage, and the duration in the file that gives a field
+// long enough for it (the generation takes the power of two of field steps
+// nearest the duration on a log scale).
+void warn_of_stages_beyond_the_wind_field(RunContext& ctx, const std::vector<StagePlan>& stages) {
+  const WindParameters& w = ctx.wind;
+  const WindField& f = ctx.wind_field;
+  if (w.wind_on != 1 || w.turbulence_option != 1 || !(f.wind_time_step > 0.0f)) return;
+  const double field_step = f.wind_time_step;
+  const double last_sample = std::max(f.wind_sample_count - 1, 0) * field_step;
+  std::int32_t longest = 0, more = -1;
+  double longest_duration = 0.0;
+  for (std::size_t k = 0; k < stages.size(); ++k) {
+    const double duration = static_cast<double>(stages[k].steps) * ctx.solution.time_step;
+    if (stages[k].steps == 0 || duration < last_sample) continue;
+    ++more;
+    if (duration > longest_duration) {
+      longest = static_cast<std::int32_t>(k) + 1;
+      longest_duration = duration;
+    }
+  }
+  if (longest == 0) return;
+  // The fewest field samples whose last one lies beyond the stage's end, and
+  // a duration of whole tenths of a second that the generation makes into
+  // at least that many (none is named for a field beyond 2^30 samples).
+  std::int64_t needed = 2;
+  while (needed < (std::int64_t{1} << 30) && (needed - 1) * field_step <= longest_duration) needed *= 2;
+  WindParameters asked = w;
+  asked.wind_duration = static_cast<float>(std::ceil(needed / std::sqrt(2.0) * field_step * 10.0) / 10.0);
+  bool covered = false;
+  for (int tries = 0; tries < 100 && !covered; ++tries) {
+    const WindFieldGrid grid = plan_wind_field_grid(asked);
+    covered = grid.fits_int32 && (grid.sample_count - 1) * field_step > longest_duration;
+    if (!covered) asked.wind_duration = static_cast<float>(std::round(asked.wind_duration * 10.0 + 1.0) / 10.0);
+  }
+  char stage_time[32], field[96], ends[32], row4[96];
+  std::snprintf(stage_time, sizeof stage_time, "%g s", longest_duration);
+  std::snprintf(field, sizeof field, "%g s (%d steps of %g s)", f.wind_sample_count * field_step,
+                f.wind_sample_count, field_step);
+  std::snprintf(ends, sizeof ends, "%g s", last_sample);
+  std::snprintf(row4, sizeof row4, "; a duration of %.1f s or more in row 4 gives a field that covers it",
+                static_cast<double>(asked.wind_duration));
+  warn_of_implausible_value(
+      ctx, wind_coefficients_file, ctx.control.unit_wind_coefficients, "row 4, field parameters",
+      std::string("duration of the turbulent wind field ") + field,
+      "shorter than speed stage " + std::to_string(longest) + ", " + stage_time + " long" +
+          more_alike_text(more, "speed stage") + ": from the field's last sample, at " + ends +
+          ", the turbulence stops in one step and stays off for the rest of the stage",
+      std::string("probably a field too short for the stage") + (covered ? row4 : ""));
+}
+
 }  // namespace
 
 void plan_speed_stages(RunContext& ctx) {
@@ -362,6 +419,7 @@ void plan_speed_stages(RunContext& ctx) {
   }
 
   check_result_file_sizes(ctx, stages);
+  warn_of_stages_beyond_the_wind_field(ctx, stages);
 
   const std::vector<BridgeSpan> spans = bridge_spans(ctx);
   const std::vector<float> lengths = train_lengths(ctx);

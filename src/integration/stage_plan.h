@@ -31,7 +31,10 @@ inline constexpr double kMaxResultFileValues = 2147483648.0;
 //   warning for every train that stands with wheels on the bridge at a
 //   stage's start or whose stage ends before its first wheel reaches the
 //   bridge, and one for every pair of trains on one track that overlap at a
-//   stage's start by more than 1 cm.
+//   stage's start by more than 1 cm;
+// - with turbulence, prints one warning when a stage runs to or beyond the
+//   last sample of the turbulent wind field, naming the longest such stage,
+//   its duration and the field's.
 // Changes nothing that the stage loop reads (it lays out the wheelsets, which
 // every stage start does again).
 void plan_speed_stages(RunContext& ctx);

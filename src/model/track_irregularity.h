@@ -20,6 +20,11 @@ struct TrackIrregularity {
   // m: read; a generation replaces it by min_wavelength / 4.
   float irregularity_spacing = 0.0f;
   float irregularity_ramp_length = 0.0f;  // m, taper at both ends of every track
+  // m, the shortest wavelength that the profile carries: min_wavelength (at
+  // least two sample spacings), or the cut-off of the low-pass filter where
+  // that is longer; 0 when record 2 gives no shortest wavelength and nothing
+  // is filtered.
+  float shortest_wavelength = 0.0f;
   Array1<float> irregularity_scale{3};    // factors of vertical profile, alignment, cross level
   // (N, 4), N a power of two (0 for a profile of no sample): column 1 the
   // position (i - 1) x irregularity_spacing, columns 2, 3, 4 the vertical

@@ -17,6 +17,7 @@
 #include "platform/texts.h"
 #include "track/irregularity_psd.h"
 #include "track/irregularity_synthesis.h"
+#include "track/track_value_warnings.h"
 
 namespace tb {
 
@@ -154,6 +155,12 @@ void generate_track_irregularity(RunContext& ctx, std::int32_t& spectrum_code, s
   for (int c = 2; c <= 4; ++c)
     for (std::int32_t i = 1; i <= n; ++i) profile(i, c) *= irr.irregularity_scale(c - 1);
   for (std::int32_t i = 1; i <= n; ++i) profile(i, 1) = static_cast<float>(i - 1) * spacing;
+  warn_of_implausible_irregularity(ctx, source == 0, min_wavelength, max_wavelength);
+  // The filter takes out the waves shorter than its wavelength where that is
+  // more than two spacings (the shortest that any sampled profile holds).
+  irr.shortest_wavelength = min_wavelength > 0.0f ? std::max(min_wavelength, 2.0f * spacing) : 0.0f;
+  if (filter_wavelength > 2.0f * spacing)
+    irr.shortest_wavelength = std::max(irr.shortest_wavelength, filter_wavelength);
   if (!progress && lowpass_filter_transforms(n, spacing, filter_wavelength) > 0)
     progress.emplace(ctx.console, "Track irregularity", lowpass_filter_transforms(n, spacing, filter_wavelength),
                      start_up_stop_note);

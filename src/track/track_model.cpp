@@ -14,6 +14,7 @@
 #include "platform/stop.h"
 #include "platform/texts.h"
 #include "track/track_build_steps.h"
+#include "track/track_value_warnings.h"
 
 namespace tb {
 
@@ -278,6 +279,8 @@ void build_track_model(RunContext& ctx) {
   place_interface_nodes_on_tracks(ctx);
   tabulate_track_mode_shapes(ctx, own_node_count);
   warn_of_interface_nodes_beyond_the_tracks(ctx);
+  warn_of_coarse_track_nodes(ctx);
+  warn_of_tapers_longer_than_the_track(ctx, own_node_count);
   apply_rail_geometry_option(ctx, own_node_count);
   apply_irregularity_to_rails(ctx, own_node_count);
   compute_track_derivatives(ctx, own_node_count);

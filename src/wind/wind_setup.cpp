@@ -8,6 +8,7 @@
 
 #include "input/node_search.h"
 #include "input/read_errors.h"
+#include "input/value_warnings.h"
 #include "input/wind_coefficients.h"
 #include "model/file_names.h"
 #include "platform/stop.h"
@@ -48,6 +49,48 @@ void check_field_parameters(RunContext& ctx) {
                           value_text(w.smoothing_time) + " s, must be at most a third of the field, " +
                           value_text(w.wind_field_length / 3.0f) + " m and " + value_text(grid.duration / 3.0f) +
                           " s");
+}
+
+// A track end beyond the field's end by more than this (m) is not a field
+// laid to the track's end with its values rounded to the centimetre.
+constexpr float kFieldEndTolerance = 0.01f;
+
+// The turbulence reaches along the line from the field's start over its
+// length (to its last point: the lookup takes two neighbouring points).
+// Beyond it a vehicle, or a bridge element, has the mean wind alone: where a
+// track runs on past the field, the turbulence stops in one step there. One
+// warning line names the first such track, the field's end and the length
+// that reaches the track's end.
+void warn_of_tracks_beyond_the_wind_field(RunContext& ctx) {
+  const WindParameters& w = ctx.wind;
+  const TrackModel& tm = ctx.track;
+  if (w.wind_on != 1 || w.turbulence_option != 1) return;
+  const float field_end = w.wind_field_start + w.wind_field_length;
+  std::int32_t farthest = 0, beyond = 0;
+  float farthest_end = 0.0f;
+  for (std::int32_t i = 1; i <= tm.track_count; ++i) {
+    const float track_end =
+        std::max(tm.control_points(i, 1, 6), tm.control_points(i, tm.control_point_count(i), 6));
+    if (!(track_end > field_end + kFieldEndTolerance)) continue;
+    if (++beyond == 1 || track_end > farthest_end) {
+      farthest = i;
+      farthest_end = track_end;
+    }
+  }
+  if (beyond == 0) return;
+  const float spacing = w.wind_field_length / static_cast<float>(w.wind_point_count);
+  const float needed = farthest_end - w.wind_field_start;
+  const float last_point = w.wind_field_start + static_cast<float>(w.wind_point_count - 1) * spacing;
+  warn_of_implausible_value(
+      ctx, wind_coefficients_file, ctx.control.unit_wind_coefficients, "row 4, field parameters",
+      "field length " + value_text(w.wind_field_length) + " m from the field's start at " +
+          value_text(w.wind_field_start) + " m (row 2), to " + value_text(field_end) + " m",
+      "short of track " + std::to_string(farthest) + ", which runs to " + value_text(farthest_end) + " m" +
+          more_alike_text(beyond - 1, "track") + ": from the field's last point, at " + value_text(last_point) +
+          " m, the turbulence stops in one step and is 0 beyond",
+      "probably a field too short for the track; a length of " + value_text(needed) + " m (" +
+          std::to_string(static_cast<std::int64_t>(std::ceil(needed / spacing))) + " points for the spacing of " +
+          value_text(spacing) + " m) reaches its end");
 }
 
 }  // namespace
@@ -94,6 +137,7 @@ void set_up_wind(RunContext& ctx, std::int32_t& unit) {
   read_wind_coefficient_tables(ctx, unit);
   ctx.wind.selfexcited_coefficients.resize(0, 6);
   map_and_sort_wind_node_groups(ctx);
+  warn_of_tracks_beyond_the_wind_field(ctx);
 }
 
 }  // namespace tb

@@ -74,6 +74,25 @@ TEST(IrregularityFile, InputErrorsStopBeforeTheFileIsRewritten) {
       {parameter_file("1 6 1 10.0 10.0 100.0 0.25 0"),
        file + " (record 2): bad value shortest wavelength 10 m, must be below the longest wavelength 10 m that "
               "follows it (the profile holds the wavelengths between the two, none here: a smooth track)"},
+      // A negative filter wavelength or taper: 0 is none, below 0 no length.
+      {parameter_file("1 7 1 1 80 200 0.25 -2"),
+       file + " (record 2): bad value filter wavelength -2, must be 0 (no filter) or above"},
+      {parameter_file("1 7 1 1 80 200 0.25 0", "-10"),
+       file + " (record 4, taper length): bad value -10, must be 0 (no taper) or above"},
+      // Samples beyond those that record 2's length over its spacing asks
+      // for: on the last line read, or on a line after it (the spacing
+      // doubled under samples stored at the old one).
+      {parameter_file("0 1 1 1 100 3 1 0") + "1 2 3 4 5 6\n7 8 9 10 11 12 13\n",
+       file + " (stored sample 1 to 4, as many as record 2's length over its spacing): line 8 holds 1 more number "
+              "after the last value that the count 4 asks for: a count lower than the values given, or values left in "
+              "place when the count was changed; a text after the values must begin with a letter or \"!\"",
+       4},
+      {parameter_file("0 1 1 1 100 3 1 0") + "1 2 3\n4 5 6\n7 8 9\n10 11 12\n13 14 15\n",
+       file + " (stored sample 1 to 4, as many as record 2's length over its spacing): line 11 begins with a number "
+              "after the file's last record, which ends on line 10: values that no count asks for (a count lower than "
+              "the records given, or records left in place when a count was changed); lines after the last record "
+              "must be text",
+       4},
       {parameter_file("1 6 1 1.0 1.0E-30 100.0 0.25 0"),
        file + " (record 2): bad value shortest wavelength 1 m, must be below the longest wavelength 1e-30 m that "
               "follows it (the profile holds the wavelengths between the two, none here: a smooth track); two values "

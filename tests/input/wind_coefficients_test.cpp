@@ -68,6 +68,39 @@ TEST(WindCoefficientsFile, ReadsEveryRow) {
   EXPECT_EQ(w.wind_group_set(2), 2);
 }
 
+TEST(WindCoefficientsFile, AMeanWindThatNoWindHasWarnsAndTheReadGoesOn) {
+  // A direction beyond a full turn, an air density outside 0.5 to 2 kg/m3;
+  // the values at the bounds pass.
+  const std::string head = " Warning: Wind_Coefficients.dat (row 1, air density, mean wind speed and direction): ";
+  const std::string goes_on = "; the run goes on with it.\n";
+
+  const struct {
+    const char* row1;
+    std::string console;
+  } cases[] = {
+      {"1.225 25 30", head + "wind direction 30 rad, beyond the 2 pi (6.283 rad) of a full turn: probably degrees "
+                             "(0.5236 rad); the direction is an angle in radians" + goes_on},
+      {"1.225 25 -90", head + "wind direction -90 rad, beyond the 2 pi (6.283 rad) of a full turn: probably degrees "
+                              "(-1.571 rad); the direction is an angle in radians" + goes_on},
+      {"1225 25 0", head + "air density 1225 kg/m3, outside the 0.5 to 2 kg/m3 of air: probably g/m3 (1.225 kg/m3)" +
+                        goes_on},
+      {"0.001225 25 0", head + "air density 0.001225 kg/m3, outside the 0.5 to 2 kg/m3 of air: probably g/cm3 or "
+                               "t/m3 (1.225 kg/m3)" + goes_on},
+      {"12.25 25 0", head + "air density 12.25 kg/m3, outside the 0.5 to 2 kg/m3 of air: probably not kg/m3; air at sea level has "
+                         "1.225 kg/m3" + goes_on},
+      {"2 25 -6.2831855", ""},
+      {"0.5 25 6.2831855", ""},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> lines = base_lines();
+    lines[0] = c.row1;
+    WindInput in(join(lines));
+    in.read();
+    EXPECT_EQ(in.t.console(), c.console) << c.row1;
+    EXPECT_EQ(in.t->wind.wind_group_count, 2) << c.row1;
+  }
+}
+
 TEST(WindCoefficientsFile, AFileThatIsNotThereHasNoWind) {
   WindInput in("");
   RunContext& c = *in.t;
@@ -162,9 +195,19 @@ TEST(WindCoefficientsFile, BadInputStopsWithItsMessage) {
       {"cut-off frequency 0", 3, "0.05 0 20 4 40 0 0 10 5 1", data,
        "Wind_Coefficients.dat (row 4, field parameters): bad value cut-off frequency 0, must be above 0"},
       {"no field points", 3, "0.05 0 20 0 40 2 0 10 5 1", data,
-       "Wind_Coefficients.dat (row 4, field parameters): bad value number of points 0, must be 1 or more"},
+       "Wind_Coefficients.dat (row 4, field parameters): bad value number of points 0, must be 2 or more with "
+       "turbulence (row 3): the turbulence is interpolated between two neighbouring points"},
       {"negative point count", 3, "0.05 0 20 -4 40 2 0 10 5 1", data,
-       "Wind_Coefficients.dat (row 4, field parameters): bad value number of points -4, must be 1 or more"},
+       "Wind_Coefficients.dat (row 4, field parameters): bad value number of points -4, must be 2 or more with "
+       "turbulence (row 3): the turbulence is interpolated between two neighbouring points"},
+      {"one field point with turbulence", 3, "0.05 0 20 1 40 2 0 10 5 1", data,
+       "Wind_Coefficients.dat (row 4, field parameters): bad value number of points 1, must be 2 or more with "
+       "turbulence (row 3): the turbulence is interpolated between two neighbouring points"},
+      // Without turbulence the field is generated all the same, and needs a
+      // point (the turbulence option 0 takes line 3, the field parameters
+      // move to line 4).
+      {"no field point without turbulence", 2, "0\n0.05 0 20 0 40 2 0 10 5 1", data,
+       "Wind_Coefficients.dat (row 4, field parameters): bad value number of points 0, must be 1 or more"},
       {"field length 0", 3, "0.05 0 20 4 0 2 0 10 0 1", data,
        "Wind_Coefficients.dat (row 4, field parameters): bad value field length 0, must be above 0"},
       {"reference height 0", 3, "0.05 0 0 4 40 2 0 10 5 1", data,
@@ -212,6 +255,37 @@ TEST(WindCoefficientsFile, BadInputStopsWithItsMessage) {
        "coefficient sets)"},
       {"group set 0 with an element", 41, "0 2", data,
        "Wind_Coefficients.dat (node group 2, set and number of nodes): bad value set 0, must be 1 to 2"},
+      // A record whose length a count gives, and that leaves numbers on its
+      // last line: a count lowered with its values left in place, or a value
+      // typed twice. Numbers after the last group are values no count takes.
+      {"a fourth dimension of a set", 18, "6 7 8 9", data,
+       "Wind_Coefficients.dat (coefficient set 2 of 2, dimensions; count on line 5): line 19 holds 1 more number "
+       "after the last value that the count 2 asks for: a count lower than the values given, or values left in "
+       "place when the count was changed; a text after the values must begin with a letter or \"!\""},
+      {"a term count lowered", 6, "1", data,
+       "Wind_Coefficients.dat (coefficient 1 to 1, coefficient set 1, polynomial 1; count on line 7): line 8 holds 1 "
+       "more number after the last value that the count 1 asks for: a count lower than the values given, or values "
+       "left in place when the count was changed; a text after the values must begin with a letter or \"!\""},
+      {"a term count lowered to 0", 8, "0", data,
+       "Wind_Coefficients.dat (coefficient set 1, polynomial 2, no coefficient (count 0 on line 9)): line 10 begins "
+       "with 1 number, which the count 0 does not ask for: a count lowered to 0 with its values left in place; the "
+       "record of a count of 0 is an empty line, or a text that begins with a letter or \"!\""},
+      {"a station more than the count", 31, "2", data,
+       "Wind_Coefficients.dat (station position 1 to 2, row 10; count on line 32): line 33 holds 1 more number after "
+       "the last value that the count 2 asks for: a count lower than the values given, or values left in place when "
+       "the count was changed; a text after the values must begin with a letter or \"!\""},
+      {"a vehicle's sets at one station more", 36, "2 1 1 1", data,
+       "Wind_Coefficients.dat (station set 1 to 3, row 11, train 2, vehicle 1; count on line 32): line 37 holds 1 "
+       "more number after the last value that the count 3 asks for: a count lower than the values given, or values "
+       "left in place when the count was changed; a text after the values must begin with a letter or \"!\""},
+      {"a group's node count lowered", 39, "1 2", data,
+       "Wind_Coefficients.dat (node 1 to 2, node group 1; count on line 40): line 41 holds 1 more number after the "
+       "last value that the count 2 asks for: a count lower than the values given, or values left in place when the "
+       "count was changed; a text after the values must begin with a letter or \"!\""},
+      {"a group count lowered", 38, "1 4", data,
+       "Wind_Coefficients.dat (node group 1, nodes): line 42 begins with a number after the file's last record, "
+       "which ends on line 41: values that no count asks for (a count lower than the records given, or records left "
+       "in place when a count was changed); lines after the last record must be text"},
   };
   for (const auto& cs : cases) {
     std::vector<std::string> lines = base_lines();

@@ -192,6 +192,40 @@ TEST(StagePlan, StagesWithoutStepsAndTrainsPlacedWhereTheyCannotStartFromRestAre
   }
 }
 
+// The fixture's stage of 2.18 s with turbulence of a field whose samples lie
+// 0.05 s apart (a cut-off of 10 Hz): a field of 32 samples ends its
+// turbulence at 1.55 s, one of 64 at 3.15 s.
+TEST(StagePlan, AStageThatRunsPastTheTurbulentWindFieldIsNamedAtStartUp) {
+  const auto field = [](std::int32_t samples, std::int32_t turbulence) {
+    return [=](RunContext& c) {
+      c.wind.wind_on = 1;
+      c.wind.turbulence_option = turbulence;
+      c.wind.cutoff_frequency = 10.0f;
+      c.wind.wind_point_count = 4;
+      c.wind.wind_field_length = 100.0f;
+      c.wind_field.wind_time_step = 0.05f;
+      c.wind_field.wind_sample_count = samples;
+    };
+  };
+  const StartUpLines cases[] = {
+      {"a field of 32 samples", false, field(32, 1),
+       " Warning: Wind_Coefficients.dat (row 4, field parameters): duration of the turbulent wind field 1.6 s (32 "
+       "steps of 0.05 s), shorter than speed stage 1, 2.18 s long: from the field's last sample, at 1.55 s, the "
+       "turbulence stops in one step and stays off for the rest of the stage: probably a field too short for the "
+       "stage; a duration of 2.3 s or more in row 4 gives a field that covers it; the run goes on with it.\n"},
+      {"a field of 64 samples", false, field(64, 1), ""},
+      {"a field of 32 samples without turbulence", false, field(32, 0), ""},
+  };
+  for (const StartUpLines& k : cases) {
+    test::IntegrationModel m;
+    RunContext& c = *m.t;
+    put_bridge_on_track(c);
+    k.edit(c);
+    plan_speed_stages(c);
+    EXPECT_EQ(m.t.console(), k.console) << k.what;
+  }
+}
+
 // Two trains of the fixture's vehicle (12 m) on its track; the edit sets
 // their lead-ins and tracks.
 TEST(StagePlan, TrainsThatOverlapOnATrackAtAStageStartAreNamedPairByPair) {

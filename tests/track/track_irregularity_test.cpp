@@ -264,6 +264,57 @@ TEST(TrackIrregularity, ASpectrumWithoutPowerAtTheLongWavesAskedForSaysHowLongIt
   }
 }
 
+TEST(TrackIrregularity, AProfileFarRougherThanAnyTrackWarnsOnceForEachKind) {
+  // The roughest class (code 1) itself passes up to three times its size;
+  // beyond, each kind gets a line naming its rms and the bound over record
+  // 2's wavelengths. A stored profile whose samples alone are beyond it (a
+  // sine of 10 "mm" typed as metres) is named by its samples; one whose
+  // record 2 gives no wavelengths is not checked.
+  const std::string generating = " \tGenerating Track Irregularity......\n";
+  const std::string warning = " Warning: Irregularity.dat (";
+  const std::string goes_on = "; the run goes on with it.\n";
+  std::string sine;
+  for (int i = 0; i < 256; ++i)
+    sine += std::to_string(10.0 * std::sin(2.0 * 3.141592653589793 * 0.25 * i / 8.0)) + " 0 0\n";
+  const struct {
+    const char* what;
+    std::string file;
+    std::string console;
+  } cases[] = {
+      {"class 1 at 2.9 times", parameter_file("1 1 7 1.0 80.0 200.0 0.25 0", "10", "2.9 2.9 2.9"), generating},
+      {"class 1 at 3.1 times in two kinds", parameter_file("1 1 7 1.0 80.0 200.0 0.25 0", "10", "3.1 1 -3.1"),
+       generating + warning +
+           "record 6, scale factors): vertical profile of rms 53.35 mm (scale factor 3.1), beyond the 51.63 mm of 3 "
+           "times the roughest track class (spectrum code 1) over the wavelengths of 1 to 80 m (record 2): probably a "
+           "scale factor for another unit; the factor multiplies the profile, which is in metres (at factor 1 its rms "
+           "is 17.21 mm)" + goes_on + warning +
+           "record 6, scale factors): cross level of rms 38.37 mm (scale factor -3.1), beyond the 37.13 mm of 3 times "
+           "the roughest track class (spectrum code 1) over the wavelengths of 1 to 80 m (record 2): probably a scale "
+           "factor for another unit; the factor multiplies the profile, which is in metres (at factor 1 its rms is "
+           "12.38 mm)" + goes_on},
+      {"a stored sine of 10 m", parameter_file("0 7 1 1.0 8.0 63 0.25 0") + sine,
+       stored_profile_line("256 samples") + warning +
+           "stored samples): vertical profile of rms 7071 mm (scale factor 1), beyond the 8.272 mm of 3 times the "
+           "roughest track class (spectrum code 1) over the wavelengths of 1 to 8 m (record 2): probably samples in "
+           "millimetres; the stored samples are in metres (their rms is 7071 mm)" + goes_on},
+      {"a stored sine without wavelengths", parameter_file("0 0 0 0 0 63 0.25 0") + sine,
+       stored_profile_line("256 samples")},
+  };
+  for (const auto& c : cases) {
+    IrregularityFile f(c.file);
+    f.generate();
+    EXPECT_EQ(f.t.console(), c.console) << c.what;
+  }
+  // The example's spectrum, its scale factors typed for millimetres: a line
+  // for each kind.
+  IrregularityFile f(parameter_file("1 7 2718 1.0 80.0 200.0 0.25 0", "10", "1000 1000 1000"));
+  f.generate();
+  const std::string out = f.t.console();
+  EXPECT_EQ(count_of(out, warning + "record 6, scale factors): "), 3u) << out;
+  for (const char* kind : {"): vertical profile of rms ", "): alignment of rms ", "): cross level of rms "})
+    EXPECT_EQ(count_of(out, kind), 1u) << kind;
+}
+
 TEST(TrackIrregularity, PowerLawSegmentsMeetAtTheirBreakpoints) {
   // The spectrum of ballastless track is continuous; a coefficient ten times
   // too small in the last vertical segment would break it at 0.1533.

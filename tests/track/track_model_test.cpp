@@ -702,6 +702,7 @@ TEST(TrackModel, AnArcLengthShorterThanTheChordFromThePreviousPointStops) {
   };
   for (const auto& c : cases) {
     TrackBuild b(c.rails);
+    b.t->irregularity.irregularity_scale.fill(1.0f);
     b.t->solution.bridge_vertical_is_z = c.vertical_is_z ? 1 : 0;
     if (c.console.empty()) {
       b.build();
@@ -849,9 +850,56 @@ TEST(TrackModel, ImplausibleValuesWarnAndContradictionsStop) {
                "0 to 40 m): no rail runs over them, and their motion reaches no wheel; probably node coordinates in "
                "millimetres, or a track too short."),
        false},
+      // A node spacing that the irregularity's shortest waves or the bridge's
+      // interface nodes (1 m apart on the track, the two beyond it left out)
+      // are too short for; end tapers longer together than the track. At the
+      // bounds, and with an irregularity scaled to nothing, nothing is said.
+      {"nodes 1 m apart, shortest wavelength 1.9 m", line("1.5", "0", "0"), false,
+       [](TrackBuild& b) { b.t->irregularity.shortest_wavelength = 1.9f; },
+       warning("Rails_Location.dat (header: track node spacing): track node spacing 1 m, longer than half the 1.9 m "
+               "shortest wavelength of the irregularity of Irregularity.dat: probably too coarse: the rails take the "
+               "irregularity at the nodes only, and miss its waves shorter than 2 m; a spacing of 0.95 m or less "
+               "follows them all; the run goes on with it."),
+       false},
+      {"nodes 1 m apart, shortest wavelength 2 m", line("1.5", "0", "0"), false,
+       [](TrackBuild& b) { b.t->irregularity.shortest_wavelength = 2.0f; }, "", false},
+      {"nodes 1 m apart, an irregularity scaled to nothing", line("1.5", "0", "0"), false,
+       [](TrackBuild& b) {
+         b.t->irregularity.shortest_wavelength = 0.5f;
+         b.t->irregularity.irregularity_scale.fill(0.0f);
+       },
+       "", false},
+      {"nodes 1 m apart, interface nodes 0.5 m apart", line("1.5", "0", "0"), false,
+       [](TrackBuild& b) {
+         b.bridge({{10, 0, 0}, {10.5f, 0, 0}, {11, 0, 0}, {11.5f, 0, 0}, {12, 0, 0}, {-100, 0, 0}, {500, 0, 0}}, 1);
+       },
+       warning("Modal_Substructure_Bridge.dat (interface nodes): 2 of the 7 lie beyond the ends of the track nearest "
+               "them in Rails_Location.dat (bridge nodes 106 to 107, at arc lengths -100 to 500 m; track 1 runs from "
+               "0 to 40 m): no rail runs over them, and their motion reaches no wheel; probably node coordinates in "
+               "millimetres, or a track too short.") +
+           warning("Rails_Location.dat (header: track node spacing): track node spacing 1 m, longer than the 0.5 m "
+                   "mean spacing of the interface nodes of Modal_Substructure_Bridge.dat along track 1: probably too "
+                   "coarse: the rails take the bridge's mode shapes at track nodes only, and miss its shape between "
+                   "its interface nodes; a spacing of 0.5 m or less follows them; the run goes on with it."),
+       false},
+      {"nodes 1 m apart, interface nodes 1 m apart", line("1.5", "0", "0"), false,
+       [](TrackBuild& b) {
+         b.bridge({{10, 0, 0}, {11, 0, 0}, {12, 0, 0}, {13, 0, 0}}, 1);
+       },
+       "", false},
+      {"tapers of 20.5 m on a track of 40 m", line("1.5", "0", "0"), false,
+       [](TrackBuild& b) { b.t->irregularity.irregularity_ramp_length = 20.5f; },
+       warning("Irregularity.dat (record 4, taper length): taper length 20.5 m at both ends, 41 m together, longer "
+               "than track 1, 40 m long: probably the length of the whole track; the taper is the length at either "
+               "end of a track over which the irregularity rises from 0 to its full size, and tapers that meet leave "
+               "it nowhere at its full size; the run goes on with it."),
+       false},
+      {"tapers of 20 m on a track of 40 m", line("1.5", "0", "0"), false,
+       [](TrackBuild& b) { b.t->irregularity.irregularity_ramp_length = 20.0f; }, "", false},
   };
   for (const auto& c : cases) {
     TrackBuild b(c.rails);
+    b.t->irregularity.irregularity_scale.fill(1.0f);
     b.t->solution.bridge_vertical_is_z = c.vertical_is_z ? 1 : 0;
     if (c.setup) c.setup(b);
     if (c.stops)

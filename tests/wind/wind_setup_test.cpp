@@ -102,6 +102,44 @@ TEST(WindCoefficients, SmoothingLengthsAgainstTheGeneratedField) {
   }
 }
 
+// The field of the base file runs from 10 m over 40 m, to 50 m, its four
+// points 10 m apart (the last at 40 m). A track that ends beyond 50 m has
+// no turbulence past the field: with turbulence, one line names the track
+// that reaches farthest.
+TEST(WindCoefficients, ATrackThatRunsPastTheTurbulentFieldWarnsOnce) {
+  const struct {
+    const char* what;
+    std::vector<float> track_ends;  // tracks from 0 m to each of these
+    const char* turbulence;
+    std::string console;
+  } cases[] = {
+      {"a track to the field's end", {50.0f}, "1", ""},
+      {"a track to 1 cm beyond it", {50.01f}, "1", ""},
+      {"a track to 70 m and one to 60 m", {60.0f, 70.0f}, "1",
+       " Warning: Wind_Coefficients.dat (row 4, field parameters): field length 40 m from the field's start at 10 m "
+       "(row 2), to 50 m, short of track 2, which runs to 70 m (and 1 more track alike): from the field's last point, "
+       "at 40 m, the turbulence stops in one step and is 0 beyond: probably a field too short for the track; a "
+       "length of 60 m (6 points for the spacing of 10 m) reaches its end; the run goes on with it.\n"},
+      {"a track to 70 m without turbulence", {70.0f}, "0", ""},
+  };
+  for (const auto& cs : cases) {
+    std::vector<std::string> lines = base_lines();
+    lines[2] = cs.turbulence;
+    WindInput in(join(lines));
+    TrackModel& tm = in.t->track;
+    const auto tracks = static_cast<std::int32_t>(cs.track_ends.size());
+    tm.track_count = tracks;
+    tm.control_point_count.resize(tracks);
+    tm.control_points.resize(tracks, 2, 7);
+    for (std::int32_t i = 1; i <= tracks; ++i) {
+      tm.control_point_count(i) = 2;
+      tm.control_points(i, 2, 6) = cs.track_ends[i - 1];
+    }
+    in.read();
+    EXPECT_EQ(in.t.console(), cs.console) << cs.what;
+  }
+}
+
 TEST(WindCoefficients, BadInputStopsWithItsMessage) {
   const std::string data = "data";
   const std::string node = "node";

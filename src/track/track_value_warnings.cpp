@@ -1,0 +1,188 @@
+#include "track/track_value_warnings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "input/read_errors.h"
+#include "input/value_warnings.h"
+#include "model/file_names.h"
+#include "track/irregularity_psd.h"
+
+namespace tb {
+
+namespace {
+
+constexpr const char* kKindNames[3] = {"vertical profile", "alignment", "cross level"};
+
+// The rms of the profile that spectrum `code` gives for one kind over the
+// lines from 1 / max_wavelength to 1 / min_wavelength, df apart, as a
+// generation lays them out: each line carries the variance 4 pi S df. The
+// lines are taken a block at a time, so that a profile of millions of
+// samples needs no table of its lines.
+double spectrum_rms(std::int32_t code, IrregularityKind kind, float min_wavelength, float max_wavelength,
+                    float df) {
+  const float f_min = 1.0f / max_wavelength, f_max = 1.0f / min_wavelength;
+  const std::int64_t k0 = static_cast<std::int64_t>(f_min / df);
+  const std::int64_t lines = static_cast<std::int64_t>(f_max / df - static_cast<float>(k0));
+  constexpr std::int64_t kBlock = 4096;
+  float f[kBlock], s[kBlock];
+  double variance = 0.0;
+  for (std::int64_t first = 0; first < lines; first += kBlock) {
+    const auto n = static_cast<std::int32_t>(std::min(kBlock, lines - first));
+    for (std::int32_t j = 0; j < n; ++j) f[j] = static_cast<float>(k0 + 1 + first + j) * df;
+    evaluate_irregularity_spectrum(code, kind, f, n, df, s);
+    for (std::int32_t j = 0; j < n; ++j)
+      if (s[j] > 0.0f) variance += 4.0 * 3.14159265358979323846 * s[j] * df;
+  }
+  return std::sqrt(variance);
+}
+
+// The rms of column c of the profile.
+double column_rms(const Array2<float>& profile, int c) {
+  const std::int32_t n = profile.extent(1);
+  double sum = 0.0;
+  for (std::int32_t i = 1; i <= n; ++i) sum += static_cast<double>(profile(i, c)) * profile(i, c);
+  return n > 0 ? std::sqrt(sum / n) : 0.0;
+}
+
+std::string millimetres(double metres) { return rounded_text(metres * 1000.0) + " mm"; }
+
+// Two interface nodes closer than this along a track (m) stand at one place:
+// the mode shapes along the track take the first of them.
+constexpr float kSameStation = 0.001f;
+// An interface node this far beyond the ends of its track (m) lies where no
+// rail runs, and is named by its own warning.
+constexpr float kBeyondTrack = 0.01f;
+
+// The mean spacing of the interface nodes along track i that lie on it, at
+// distinct arc lengths: the length that they span over their gaps; 0 with
+// fewer than two.
+float mean_interface_spacing(const RunContext& ctx, std::int32_t i) {
+  const TrackModel& tm = ctx.track;
+  const BridgeModalModel& b = ctx.bridge;
+  if (!tm.interface_node_track.allocated()) return 0.0f;
+  const float s1 = tm.control_points(i, 1, 6), s2 = tm.control_points(i, tm.control_point_count(i), 6);
+  std::vector<float> s;
+  for (std::int32_t p = 1; p <= b.interface_node_count; ++p) {
+    const std::int32_t n = b.interface_nodes(p);
+    if (tm.interface_node_track(n) != i) continue;
+    const float at = b.node_coordinates(n, 1);
+    if (at >= std::min(s1, s2) - kBeyondTrack && at <= std::max(s1, s2) + kBeyondTrack) s.push_back(at);
+  }
+  std::sort(s.begin(), s.end());
+  std::size_t distinct = s.empty() ? 0 : 1;
+  for (std::size_t k = 1; k < s.size(); ++k)
+    if (s[k] - s[k - 1] > kSameStation) ++distinct;
+  if (distinct < 2) return 0.0f;
+  return (s.back() - s.front()) / static_cast<float>(distinct - 1);
+}
+
+}  // namespace
+
+void warn_of_implausible_irregularity(RunContext& ctx, bool stored, float min_wavelength, float max_wavelength) {
+  const TrackIrregularity& irr = ctx.irregularity;
+  const Array2<float>& profile = irr.irregularity_profile;
+  const std::int32_t n = profile.extent(1);
+  if (!(min_wavelength > 0.0f && min_wavelength < max_wavelength) || n < 1) return;
+  const float df = 1.0f / (static_cast<float>(n) * irr.irregularity_spacing);
+  if (!(df > 0.0f)) return;
+  const std::int32_t unit = ctx.control.unit_irregularity;
+  const std::string band = "over the wavelengths of " + value_text(min_wavelength) + " to " +
+                           value_text(max_wavelength) + " m (record 2)";
+  for (int k = 0; k < 3; ++k) {
+    const double rms = column_rms(profile, k + 2);
+    const double bound =
+        kRoughestClassFactor *
+        spectrum_rms(1, static_cast<IrregularityKind>(k + 1), min_wavelength, max_wavelength, df);
+    if (!(rms > bound)) continue;
+    const float scale = irr.irregularity_scale(k + 1);
+    const double unscaled = scale != 0.0f ? rms / std::fabs(scale) : 0.0;
+    const bool samples_beyond = stored && unscaled > bound;
+    const std::string beyond = "beyond the " + millimetres(bound) +
+                               " of " + rounded_text(kRoughestClassFactor) +
+                               " times the roughest track class (spectrum code 1) " + band;
+    std::string probably;
+    if (samples_beyond)
+      probably = "probably samples in millimetres; the stored samples are in metres (their rms is " +
+                 millimetres(unscaled) + ")";
+    else if (std::fabs(scale) > 1.0f)
+      probably = "probably a scale factor for another unit; the factor multiplies the profile, which is in metres "
+                 "(at factor 1 its rms is " + millimetres(unscaled) + ")";
+    else
+      probably = "probably a spectrum or a wavelength range that no track has (at factor 1 the rms is " +
+                 millimetres(unscaled) + ")";
+    warn_of_implausible_value(ctx, irregularity_file, unit,
+                              samples_beyond ? "stored samples" : "record 6, scale factors",
+                              std::string(kKindNames[k]) + " of rms " + millimetres(rms) + " (scale factor " +
+                                  value_text(scale) + ")",
+                              beyond, probably);
+  }
+}
+
+void warn_of_coarse_track_nodes(RunContext& ctx) {
+  const TrackModel& tm = ctx.track;
+  const TrackIrregularity& irr = ctx.irregularity;
+  const float h = tm.track_node_spacing;
+  const std::int32_t unit = ctx.control.unit_rails_location;
+  const char* record = "header: track node spacing";
+  // A profile that every scale factor sets to 0 puts no wave on the rails.
+  const bool irregular = irr.irregularity_scale(1) != 0.0f || irr.irregularity_scale(2) != 0.0f ||
+                         irr.irregularity_scale(3) != 0.0f;
+  const float shortest = irr.shortest_wavelength;
+  if (irregular && shortest > 0.0f && h > 0.5f * shortest)
+    warn_of_implausible_value(
+        ctx, rails_location_file, unit, record, "track node spacing " + value_text(h) + " m",
+        "longer than half the " + value_text(shortest) + " m shortest wavelength of the irregularity of " +
+            unit_file_name(ctx, ctx.control.unit_irregularity, irregularity_file),
+        "probably too coarse: the rails take the irregularity at the nodes only, and miss its waves shorter than " +
+            value_text(2.0f * h) + " m; a spacing of " + value_text(0.5f * shortest) + " m or less follows them all");
+
+  // The first track whose interface nodes lie closer than the node spacing,
+  // and how many more do.
+  std::int32_t first = 0, more = -1;
+  float first_spacing = 0.0f;
+  for (std::int32_t i = 1; i <= tm.track_count; ++i) {
+    const float spacing = mean_interface_spacing(ctx, i);
+    if (!(spacing > 0.0f && h > spacing)) continue;
+    if (++more == 0) {
+      first = i;
+      first_spacing = spacing;
+    }
+  }
+  if (first == 0) return;
+  warn_of_implausible_value(
+      ctx, rails_location_file, unit, record, "track node spacing " + value_text(h) + " m",
+      "longer than the " + rounded_text(first_spacing) + " m mean spacing of the interface nodes of " +
+          unit_file_name(ctx, ctx.control.unit_bridge_master, bridge_master_file) + " along track " +
+          std::to_string(first) + more_alike_text(more, "track"),
+      "probably too coarse: the rails take the bridge's mode shapes at track nodes only, and miss its shape between "
+      "its interface nodes; a spacing of " +
+          rounded_text(first_spacing) + " m or less follows them");
+}
+
+void warn_of_tapers_longer_than_the_track(RunContext& ctx, const Array1<std::int32_t>& own_node_count) {
+  const TrackModel& tm = ctx.track;
+  const float taper = ctx.irregularity.irregularity_ramp_length;
+  std::int32_t first = 0, more = -1;
+  float first_length = 0.0f;
+  for (std::int32_t i = 1; i <= tm.track_count; ++i) {
+    const float length = static_cast<float>(own_node_count(i) - 1) * tm.track_node_spacing;
+    if (!(2.0f * taper > length)) continue;
+    if (++more == 0) {
+      first = i;
+      first_length = length;
+    }
+  }
+  if (first == 0) return;
+  warn_of_implausible_value(
+      ctx, irregularity_file, ctx.control.unit_irregularity, "record 4, taper length",
+      "taper length " + value_text(taper) + " m at both ends, " + value_text(2.0f * taper) + " m together",
+      "longer than track " + std::to_string(first) + ", " + value_text(first_length) + " m long" +
+          more_alike_text(more, "track"),
+      "probably the length of the whole track; the taper is the length at either end of a track over which the "
+      "irregularity rises from 0 to its full size, and tapers that meet leave it nowhere at its full size");
+}
+
+}  // namespace tb

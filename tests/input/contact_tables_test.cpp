@@ -62,7 +62,7 @@ TEST(ContactGeometryTable, ARowThatCannotBeReadStopsWithItsLineAndValue) {
                                                       " (block 1, row 3): bad value \"" + bad + "\", not a number"));
 }
 
-TEST(ContactGeometryTable, IncompleteFilesStopWithTheDataError) {
+TEST(ContactGeometryTable, IncompleteFilesAndOffsetsWithout0StopWithTheDataError) {
   const std::string complete = test::conical_geometry_text();
   test::GeometryFile first_nineteen{block_value};
   first_nineteen.blocks = 19;

@@ -16,6 +16,24 @@ namespace {
 
 constexpr std::string_view kLabel = bare_file_name(brake_parameters_file);
 constexpr float kModeCommand = 10.0f;  // commands from 10 on select a brake mode
+// The kinds of brake set: 0 and 1 give a shoe brake's force scale by five
+// values, 2 and 3 a notch level and a force scale, and split a notch brake's
+// force between the wheels and the vehicle each its own way.
+constexpr std::int32_t kLastFiveValueKind = 1;
+constexpr std::int32_t kLastBrakeKind = 3;
+
+// Every record of the file is a line of its own (the per-type records one
+// line a type): numbers left on a record's line would be taken for the next
+// record, whose values would all shift.
+void check_line_ends_with_record(RunContext& ctx, std::int32_t unit, const RecordName& record,
+                                 std::string_view layout) {
+  const std::size_t left = values_left_on_last_record(ctx.units, unit);
+  if (left == 0) return;
+  stop_with_data_error(ctx, kLabel, unit, record,
+                       "line " + std::to_string(last_read_line(ctx.units, unit)) + " holds " + std::to_string(left) +
+                           " more number" + (left == 1 ? "" : "s") + " after the record's values: " +
+                           std::string(layout) + "; a text after the values must begin with a letter or \"!\"");
+}
 
 }  // namespace
 
@@ -36,11 +54,12 @@ void read_brake_parameters(RunContext& ctx) {
       kLabel, unit, "needed by the brake commands of 10 or more");
   // Every record is needed: a record that cannot be read would leave a set
   // undefined or shift the per-type records.
-  auto read = [&](std::initializer_list<ReadTarget> targets, const RecordName& record) {
+  auto read = [&](std::initializer_list<ReadTarget> targets, const RecordName& record, std::string_view layout) {
     check_read_status(ctx, read_list(ctx.units, unit, targets), kLabel, unit, record);
+    check_line_ends_with_record(ctx, unit, record, layout);
   };
 
-  read({bp.brake_set_count}, "number of brake sets");
+  read({bp.brake_set_count}, "number of brake sets", "the number of sets stands on a line of its own");
   const std::int32_t sets = bp.brake_set_count;
   if (sets < 0)
     stop_with_bad_value(ctx, kLabel, unit, "number of brake sets", std::to_string(sets) + ", must be 0 or more");
@@ -52,19 +71,28 @@ void read_brake_parameters(RunContext& ctx) {
   resize_from_counts(ctx, sized, bp.brake_shoe_force, sets);
   for (std::int32_t i = 1; i <= sets; ++i) {
     const std::string set = "set " + std::to_string(i);
-    read({bp.brake_kind(i)}, counted_entry("set", i, sets, sets_line, "kind"));
-    if (bp.brake_kind(i) < 2) {
+    read({bp.brake_kind(i)}, counted_entry("set", i, sets, sets_line, "kind"),
+         "a set's kind stands on a line of its own, its values on the next");
+    const std::int32_t kind = bp.brake_kind(i);
+    if (kind < 0 || kind > kLastBrakeKind)
+      stop_with_bad_value(ctx, kLabel, unit, counted_entry("set", i, sets, sets_line, "kind"),
+                          "kind " + std::to_string(kind) +
+                              ", must be 0 or 1 (a shoe brake set: d, p, r, e, n follow) or 2 or 3 (a notch brake "
+                              "set: notch level and force scale follow)");
+    if (kind <= kLastFiveValueKind) {
       // A set of kind below 2 gives its force scale by the cylinder
       // diameter d, the pressure p, the lever ratio r, the efficiency e and
       // the divisor n: the cylinder force p*pi*d^2/4 times r*e, over n,
       // times 1.0E-6.
       float d = 0.0f, p = 0.0f, r = 0.0f, e = 0.0f, n = 0.0f;
-      read({d, p, r, e, n}, counted_entry("set", i, sets, sets_line, "values d, p, r, e, n"));
+      read({d, p, r, e, n}, counted_entry("set", i, sets, sets_line, "values d, p, r, e, n"),
+           "the five values of a set of kind 0 or 1 stand on one line, the next set's kind on the next");
       bp.brake_shoe_count(i) = n;
       bp.brake_shoe_force(i) = ((((p * 0.7853981f) * r) * e) * d) * d / n * 1.0E-6f;
     } else {
       read({bp.brake_shoe_count(i), bp.brake_shoe_force(i)},
-           counted_entry("set", i, sets, sets_line, "notch level and force scale"));
+           counted_entry("set", i, sets, sets_line, "notch level and force scale"),
+           "the two values of a set of kind 2 or 3 stand on one line, the next set's kind on the next");
     }
     // The force scale multiplies the brake laws: it must be a finite force
     // (a zero divisor n makes it infinite) that does not push the train.
@@ -77,10 +105,16 @@ void read_brake_parameters(RunContext& ctx) {
   bp.type_brake_set.resize(types);
   bp.type_brake_set.fill(1);
   bp.type_coupler_spring.resize(types);
+  const std::string per_type = "one line a vehicle type: the brake sets of the " + std::to_string(types) +
+                               " vehicle type" + (types == 1 ? "" : "s") + ", then their coupler spring ids";
   for (std::int32_t t = 1; t <= types; ++t)
-    read({bp.type_brake_set(t)}, "brake set of vehicle type " + std::to_string(t));
+    read({bp.type_brake_set(t)}, "brake set of vehicle type " + std::to_string(t), per_type);
   for (std::int32_t t = 1; t <= types; ++t)
-    read({bp.type_coupler_spring(t)}, "coupler spring of vehicle type " + std::to_string(t));
+    read({bp.type_coupler_spring(t)}, "coupler spring of vehicle type " + std::to_string(t), per_type);
+  check_nothing_after_last_record(ctx, kLabel, unit,
+                                  types > 0 ? "coupler spring of vehicle type " + std::to_string(types)
+                                            : sets > 0 ? "set " + std::to_string(sets)
+                                                       : std::string("number of brake sets"));
   // The brake modes index the sets with these numbers.
   for (std::int32_t t = 1; t <= types; ++t)
     if (bp.type_brake_set(t) < 1 || bp.type_brake_set(t) > bp.brake_set_count)

@@ -1,13 +1,16 @@
 #include "input/external_forces.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "input/node_search.h"
 #include "input/read_errors.h"
+#include "input/value_warnings.h"
 #include "model/file_names.h"
 #include "platform/list_read.h"
+#include "platform/math_constants.h"
 
 namespace tb {
 
@@ -21,8 +24,45 @@ void check_forces_read(RunContext& ctx, std::int32_t status, const RecordName& r
   check_read_status(ctx, status, kForcesLabel, ctx.control.unit_external_forces, record);
 }
 
-[[noreturn]] void forces_bad_value(RunContext& ctx, const std::string& record, const std::string& problem) {
+[[noreturn]] void forces_bad_value(RunContext& ctx, const RecordName& record, const std::string& problem) {
   stop_with_bad_value(ctx, kForcesLabel, ctx.control.unit_external_forces, record, problem);
+}
+
+// Every record of the file stands on a line of its own, a table's points one
+// a line: numbers left on a record's line would be taken for the next record,
+// whose values would all shift.
+void check_line_ends_with_record(RunContext& ctx, const RecordName& record, std::string_view layout) {
+  const std::int32_t unit = ctx.control.unit_external_forces;
+  const std::size_t left = values_left_on_last_record(ctx.units, unit);
+  if (left == 0) return;
+  stop_with_data_error(ctx, kForcesLabel, unit, record,
+                       "line " + std::to_string(last_read_line(ctx.units, unit)) + " holds " + std::to_string(left) +
+                           " more number" + (left == 1 ? "" : "s") + " after the record's values: " +
+                           std::string(layout) + "; a text after the values must begin with a letter or \"!\"");
+}
+
+// A harmonic force sampled at the time step dt is resolved up to half the
+// sampling rate, 1/(2 dt): a frequency above it reaches the bridge as a slower
+// alias. One warning line names the first such force.
+void warn_of_unresolved_harmonics(RunContext& ctx, std::size_t count_line) {
+  const ExternalForceTable& e = ctx.external_forces;
+  const float dt = ctx.solution.time_step;
+  if (!(dt > 0.0f)) return;
+  const float resolved = 0.5f / dt;
+  std::int32_t first = 0, more = -1;
+  for (std::int32_t i = 1; i <= e.external_force_count; ++i)
+    if (e.force_kind(i) == 0 && std::fabs(e.force_frequency(i)) > resolved && ++more == 0) first = i;
+  if (first == 0) return;
+  warn_of_implausible_value(
+      ctx, kForcesLabel, ctx.control.unit_external_forces,
+      counted_entry("force", first, e.external_force_count, count_line, "amplitude, frequency and phase"),
+      "harmonic frequency " + value_text(e.force_frequency(first)) + " Hz",
+      "above the " + rounded_text(resolved) + " Hz, half the sampling rate 1/(2 dt), that the time step " +
+          rounded_text(dt) + " s of " +
+          unit_file_name(ctx, ctx.control.unit_solution_parameters, solution_parameters_file) + " resolves" +
+          more_alike_text(more, "force"),
+      "probably an angular frequency in rad/s (" + rounded_text(e.force_frequency(first) / two_pi) +
+          " Hz) or a time step too long for the force; the force reaches the bridge as a slower alias");
 }
 
 // A component 1..6 of a nodal load of the file, as the internal component of
@@ -82,8 +122,9 @@ void read_external_forces(RunContext& ctx) {
 
   for (std::int32_t i = 1; i <= n; ++i) {
     const std::string force = "force " + std::to_string(i);
-    check_forces_read(ctx, read_list(units, unit, {e.force_node(i), e.force_dof(i), e.force_kind(i)}),
-                      counted_entry("force", i, n, count_line, "node, component and kind"));
+    const CountedRecord header = counted_entry("force", i, n, count_line, "node, component and kind");
+    check_forces_read(ctx, read_list(units, unit, {e.force_node(i), e.force_dof(i), e.force_kind(i)}), header);
+    check_line_ends_with_record(ctx, header, "a force's node, component and kind stand on one line, its values on the next");
     // The force is one component of a six-component nodal load.
     if (e.force_dof(i) < 1 || e.force_dof(i) > 6)
       forces_bad_value(ctx, force + ", node, component and kind",
@@ -92,15 +133,19 @@ void read_external_forces(RunContext& ctx) {
     e.force_dof(i) = axis.component;
 
     if (e.force_kind(i) == 0) {
+      const CountedRecord values = counted_entry("force", i, n, count_line, "amplitude, frequency and phase");
       check_forces_read(ctx, read_list(units, unit, {e.force_amplitude(i), e.force_frequency(i), e.force_phase(i)}),
-                        counted_entry("force", i, n, count_line, "amplitude, frequency and phase"));
+                        values);
+      check_line_ends_with_record(ctx, values, "a harmonic force's amplitude, frequency and phase stand on one line");
       if (axis.negated) e.force_amplitude(i) = -e.force_amplitude(i);
       continue;
     }
     std::int32_t table_length = 0;
     const std::string table = force + ", table length and point count";
-    check_forces_read(ctx, read_list(units, unit, {table_length, e.force_point_count(i)}),
-                      counted_entry("force", i, n, count_line, "table length and point count"));
+    const CountedRecord table_header = counted_entry("force", i, n, count_line, "table length and point count");
+    check_forces_read(ctx, read_list(units, unit, {table_length, e.force_point_count(i)}), table_header);
+    check_line_ends_with_record(ctx, table_header,
+                                "a table's length and point count stand on one line, its points one a line after it");
     const std::size_t point_count_line = last_read_line(units, unit);
     const std::int32_t points = e.force_point_count(i);
     if (table_length < 0 || points < 0)
@@ -116,14 +161,33 @@ void read_external_forces(RunContext& ctx) {
       longest = table_length;
       longest_record = table;
     }
+    // The force is interpolated between its points, and is 0 outside them:
+    // a table needs two points at least.
+    if (points < 2)
+      forces_bad_value(ctx, table,
+                       "point count " + std::to_string(points) +
+                           ", must be 2 or more (the force is interpolated between its points and is 0 outside "
+                           "them)");
     for (std::int32_t j = 1; j <= points; ++j) {
       float time = 0.0f, value = 0.0f;
-      check_forces_read(ctx, read_list(units, unit, {time, value}),
-                        counted_entry("point", j, points, point_count_line, force));
+      const CountedRecord point = counted_entry("point", j, points, point_count_line, force);
+      check_forces_read(ctx, read_list(units, unit, {time, value}), point);
+      check_line_ends_with_record(ctx, point, "a table's points stand one a line, time and value");
+      // The interpolation takes the first interval that holds the time, in
+      // the order of the file: a time below the one before would make the
+      // intervals overlap, and the force at a time depend on which comes
+      // first. Equal times are a step.
+      if (j > 1 && time < point_times.back())
+        forces_bad_value(ctx, point,
+                         "time " + value_text(time) + " s, below the " + value_text(point_times.back()) +
+                             " s of point " + std::to_string(j - 1) + ": the times of a table must not decrease");
       point_times.push_back(time);
       point_values.push_back(axis.negated ? -value : value);
     }
   }
+  check_nothing_after_last_record(
+      ctx, kForcesLabel, unit,
+      n > 0 ? RecordName(counted_entry("force", n, n, count_line)) : RecordName("number of forces"));
 
   // One column per force, harmonic forces included (theirs stay 0).
   if (longest >= 0) {
@@ -149,6 +213,7 @@ void read_external_forces(RunContext& ctx) {
       stop_with_unknown_node(ctx, kForcesLabel, unit, "force " + std::to_string(i) + ", bridge node", e.force_node(i));
     e.force_node(i) = position;
   }
+  warn_of_unresolved_harmonics(ctx, count_line);
 }
 
 }  // namespace tb

@@ -97,11 +97,12 @@ void read_spring_blocks(RunContext& ctx, const SpringFile& file, const SpringLaw
       if (file.swap_axes) dof = swapped_spring_dof[dof];
       // The law code is always read; its parameters p2..pn follow it.
       const std::size_t count = static_cast<std::size_t>(std::max<std::int32_t>(n, 1));
+      const CountedRecord law_values = counted("value", static_cast<std::int64_t>(count), values_line, 1, group);
       check_read_status(ctx,
                         read_list(ctx.units, file.unit,
                                   {ReadTarget::reals(values.at_ptr(row, dof, 1), count,
                                                      static_cast<std::ptrdiff_t>(values.stride(3)))}),
-                        kLabel, file.unit, counted("value", static_cast<std::int64_t>(count), values_line, 1, group));
+                        kLabel, file.unit, law_values);
       table.spring_dof_count = std::max(table.spring_dof_count, dof);
 
       std::array<float, 11> p{};
@@ -113,6 +114,9 @@ void read_spring_blocks(RunContext& ctx, const SpringFile& file, const SpringLaw
             ctx, file.unit, count_record,
             std::to_string(n) + ", law " + value_text(code) + " takes " + std::to_string(required) + " values",
             {code == 4.0f ? file.type4_count_mismatch : file.count_mismatch, i, j});
+      // Values beyond the count would be dropped, and the law take 0 for
+      // the parameters it lacks.
+      check_record_ends_its_line(ctx, kLabel, file.unit, law_values);
       const std::string law_record = group + ", law code and parameters";
       if (!laws.known_law(code))
         reject_spring_record(ctx, file.unit, law_record, "law code " + value_text(code) + ", not a law of the program",
@@ -122,6 +126,12 @@ void read_spring_blocks(RunContext& ctx, const SpringFile& file, const SpringLaw
                              "parameters of law " + value_text(code) + ", the law cannot use them");
     }
   }
+  // Blocks beyond the header's count would be dropped.
+  if (file.id_count > 0)
+    check_nothing_after_last_record(ctx, kLabel, file.unit,
+                                    counted_entry("block", file.id_count, file.id_count, header_line));
+  else
+    check_nothing_after_last_record(ctx, kLabel, file.unit, "header: number of spring ids and largest value count");
 }
 
 // Reads both headers (NV, NB and their largest value counts) and sizes the table.

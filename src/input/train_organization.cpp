@@ -1,12 +1,14 @@
 #include "input/train_organization.h"
 
 #include <algorithm>
+#include <cmath>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "input/array_reads.h"
 #include "input/read_errors.h"
+#include "input/value_warnings.h"
 #include "model/file_names.h"
 #include "platform/list_read.h"
 #include "platform/texts.h"
@@ -79,13 +81,64 @@ void allocate_train_arrays(RunContext& ctx) {
   resize_from_counts(ctx, sized, l.wheelset_start_position, nt, mv, nw);
 }
 
+// What no train does, as typed in the train records: a speed above 600 km/h
+// (the fastest run of a train on rails is 574.8 km/h, in 2007; service speeds
+// stay below 400 km/h), and a prescribed acceleration (a brake command below
+// 10) of more than 3 m/s^2 either way: wheel-rail adhesion, a friction
+// coefficient of at most about 0.3 on dry rail, gives a train no more than
+// 0.3 g, 2.9 m/s^2, of braking or traction. Each gets one warning line, and
+// the run goes on.
+constexpr float kFastestTrainSpeed = 600.0f;          // km/h
+constexpr float kLargestAdhesionAcceleration = 3.0f;  // m/s^2
+// A command of 10 or more selects a brake mode; below it is an acceleration.
+constexpr float kBrakeModeCommand = 10.0f;
+
+// The first value of one kind beyond what a train can have, and how many
+// more the file holds.
+struct Implausible {
+  std::int32_t train = 0, stage = 0;
+  float value = 0.0f;
+  std::int32_t more = -1;
+  void note(std::int32_t t, std::int32_t s, float v) {
+    if (++more > 0) return;
+    train = t;
+    stage = s;
+    value = v;
+  }
+};
+
+// One warning line per kind of implausible value, naming the file, the
+// first train and stage, the value and what it probably is.
+void warn_of_implausible_trains(RunContext& ctx, const Implausible& speed, const Implausible& acceleration) {
+  const std::int32_t unit = ctx.control.unit_vehicle_organization;
+  if (speed.more >= 0)
+    warn_of_implausible_value(ctx, vehicle_organization_file, unit, "train " + std::to_string(speed.train),
+                              "speed " + value_text(speed.value) + " km/h in speed stage " +
+                                  std::to_string(speed.stage),
+                              "beyond the " + value_text(kFastestTrainSpeed) + " km/h of any train on rails" +
+                                  more_alike_text(speed.more, "speed"),
+                              "probably a digit too many; the speeds are in km/h");
+  if (acceleration.more >= 0) {
+    const float a = acceleration.value;
+    warn_of_implausible_value(
+        ctx, vehicle_organization_file, unit, "train " + std::to_string(acceleration.train),
+        "brake command " + value_text(a) + " in speed stage " + std::to_string(acceleration.stage) + ", " +
+            (a < 0.0f ? "a deceleration" : "an acceleration") + " of " + value_text(std::fabs(a)) + " m/s^2",
+        "beyond the " + value_text(kLargestAdhesionAcceleration) + " m/s^2 that wheel-rail adhesion gives a train" +
+            more_alike_text(acceleration.more, "command"),
+        "probably a misplaced decimal point (" + rounded_text(a / 10.0) +
+            " m/s^2); a command below 10 is the train's acceleration along its direction of travel in m/s^2, "
+            "negative to brake");
+  }
+}
+
 // A brake command of 10 or more selects the brake mode of its integer part,
 // and only the modes 100 (shoe brake), 200 and 300 (notch brakes) exist: any
 // other such command would run the stage without a brake, as if none were
 // given. A command below 10 is an acceleration in m/s^2.
 void check_brake_command(RunContext& ctx, std::int32_t train, std::int32_t stage) {
   const float command = ctx.trains.brake_setting(train, stage);
-  if (!(command >= 10.0f)) return;
+  if (!(command >= kBrakeModeCommand)) return;
   for (float mode : {100.0f, 200.0f, 300.0f})
     if (command >= mode && command < mode + 1.0f) return;
   organization_error(ctx, {}, "train " + std::to_string(train),
@@ -103,11 +156,13 @@ void read_train_organization(RunContext& ctx) {
 
   units.rewind(unit);
   check_organization_read(ctx, read_list(units, unit, {o.fleet_count, o.max_vehicles_per_fleet}), "fleet header");
-  if (o.fleet_count < 0 || o.max_vehicles_per_fleet < 0)
+  // A fleet has one vehicle at least, so fleets need a largest count of 1 or more.
+  const std::int32_t fewest_largest = o.fleet_count > 0 ? 1 : 0;
+  if (o.fleet_count < 0 || o.max_vehicles_per_fleet < fewest_largest)
     organization_error(ctx, {}, "fleet header",
                        o.fleet_count < 0 ? std::to_string(o.fleet_count) + " fleets, must be 0 or more"
                                          : "largest vehicle count " + std::to_string(o.max_vehicles_per_fleet) +
-                                               ", must be 0 or more");
+                                               ", must be " + std::to_string(fewest_largest) + " or more");
   check_count_fits_file(ctx, vehicle_organization_file, unit, "fleet header", "fleet count", o.fleet_count);
   const std::size_t fleet_count_line = last_read_line(units, unit);
   const CountSource fleets{vehicle_organization_file, unit, "fleet header"};
@@ -126,16 +181,25 @@ void read_train_organization(RunContext& ctx) {
                             counted_entry("fleet", f, o.fleet_count, fleet_count_line, "vehicle count"));
     const std::size_t count_line = last_read_line(units, unit);
     const std::int32_t count = o.fleet_vehicle_count(f);
-    if (count > declared_largest || count < 0)
-      organization_error(ctx, count < 0 ? std::string_view{} : text::too_many_vehicles_in_fleet,
+    // A fleet of no vehicles would put a train of nothing on its track.
+    if (count > declared_largest || count < 1)
+      organization_error(ctx, count < 1 ? std::string_view{} : text::too_many_vehicles_in_fleet,
                          fleet + ", vehicle count",
-                         std::to_string(count) + ", must be 0 to " + std::to_string(declared_largest) +
+                         std::to_string(count) + ", must be 1 to " + std::to_string(declared_largest) +
                              " (the fleet header's largest)");
+    // The count stands on a line of its own: types typed after it would be
+    // left unread, and the type list taken from the lines after it.
+    if (const std::size_t left = values_left_on_last_record(units, unit); left > 0)
+      stop_with_data_error(ctx, vehicle_organization_file, unit, fleet + ", vehicle count",
+                           "line " + std::to_string(count_line) + " holds " + std::to_string(left) + " more number" +
+                               (left == 1 ? "" : "s") + " after the vehicle count " + std::to_string(count) +
+                               ": the fleet's vehicle types go on the next line, front to rear");
     check_count_fits_file(ctx, vehicle_organization_file, unit, fleet + ", vehicle count", "vehicle count", count);
     std::vector<std::int32_t>& types = types_of_fleet[static_cast<std::size_t>(f - 1)];
     types.assign(static_cast<std::size_t>(count), 0);
-    check_organization_read(ctx, read_list(units, unit, {std::span<std::int32_t>(types)}),
-                            counted("vehicle type", count, count_line, 1, fleet));
+    const CountedRecord type_list = counted("vehicle type", count, count_line, 1, fleet);
+    check_organization_read(ctx, read_list(units, unit, {std::span<std::int32_t>(types)}), type_list);
+    check_record_ends_its_line(ctx, vehicle_organization_file, unit, type_list);
     largest = std::max(largest, count);
   }
   o.max_vehicles_per_fleet = largest;
@@ -184,6 +248,7 @@ void read_train_organization(RunContext& ctx) {
   // single precision; the table keeps them in double for the train advance.
   const std::int32_t stages = o.speed_stage_count;
   Array1<float> speed_kmh(o.train_count > 0 ? stages : 0);
+  Implausible too_fast, beyond_adhesion;
   for (std::int32_t t = 1; t <= o.train_count; ++t) {
     speed_kmh.fill(0.0f);
     const std::int32_t status =
@@ -194,6 +259,10 @@ void read_train_organization(RunContext& ctx) {
     for (std::int32_t s = 1; s <= stages; ++s) o.train_speed(t, s) = speed_kmh(s) / 3.6f;  // km/h to m/s
     const std::string train = "train " + std::to_string(t);
     check_organization_read(ctx, status, counted_entry("train", t, o.train_count, train_count_line));
+    // The speed stage count of the train header sets the record's length:
+    // five values a stage after the fleet and the track.
+    check_record_ends_its_line(ctx, vehicle_organization_file, unit,
+                               counted("speed stage", stages, train_count_line, 5, train));
     // A train runs from the first control point of its track towards the
     // last; the stage set-up turns the direction for a track laid the other
     // way. A speed against that direction would take the train away from the
@@ -205,8 +274,24 @@ void read_train_organization(RunContext& ctx) {
                            "speed " + value_text(speed_kmh(s)) + " km/h in speed stage " + std::to_string(s) +
                                ", must be 0 or more (a train runs from its track's first control point towards "
                                "the last)");
-    for (std::int32_t s = 1; s <= stages; ++s) check_brake_command(ctx, t, s);
+    for (std::int32_t s = 1; s <= stages; ++s) {
+      check_brake_command(ctx, t, s);
+      // The brake time counts from the stage's start: a brake mode acts from
+      // it, and a train at rest releases its brake after it.
+      if (!(o.brake_time(t, s) >= 0.0f))
+        organization_error(ctx, {}, train,
+                           "brake time " + value_text(o.brake_time(t, s)) + " s in speed stage " + std::to_string(s) +
+                               ", must be 0 or more (seconds from the stage's start)");
+      if (speed_kmh(s) > kFastestTrainSpeed) too_fast.note(t, s, speed_kmh(s));
+      const float command = o.brake_setting(t, s);
+      if (command < kBrakeModeCommand && std::fabs(command) > kLargestAdhesionAcceleration)
+        beyond_adhesion.note(t, s, command);
+    }
   }
+  check_nothing_after_last_record(
+      ctx, vehicle_organization_file, unit,
+      o.train_count > 0 ? RecordName(counted_entry("train", o.train_count, o.train_count, train_count_line))
+                        : RecordName("train header"));
 
   for (std::int32_t t = 1; t <= o.train_count; ++t)
     if (o.train_fleet(t) < 1 || o.train_fleet(t) > o.fleet_count)
@@ -219,6 +304,7 @@ void read_train_organization(RunContext& ctx) {
                          "track " + std::to_string(o.train_track(t)) + ", must be 1 to " +
                              std::to_string(ctx.track.track_count) + " (the tracks of Rails_Location.dat)");
 
+  warn_of_implausible_trains(ctx, too_fast, beyond_adhesion);
   units.close(unit);
 }
 

@@ -6,6 +6,7 @@
 #include "integration/reset.h"
 #include "integration/time_integration.h"
 #include "integration/train_advance.h"
+#include "integration/trains_at_rest.h"
 #include "platform/clock.h"
 #include "platform/format.h"
 #include "platform/signals.h"
@@ -114,6 +115,7 @@ void run_stage_loop(RunContext& ctx, StageScheme& scheme) {
   const std::int32_t stages = ctx.trains.speed_stage_count;
   const std::int32_t n_out = ctx.solution.output_step_interval;
   StageClocks clocks;
+  TrainRestWatch rest_watch(ctx);
 
   for (std::int32_t stage = 1; stage <= stages; ++stage) {
     const std::int32_t step_count = start_stage(ctx, stage);
@@ -125,6 +127,7 @@ void run_stage_loop(RunContext& ctx, StageScheme& scheme) {
     for (std::int32_t trip = 0; trip < trips; ++trip, step += 1.0f) {
       begin_step(ctx, clocks, stage, step, step_count);
       advance_train_positions(ctx, stage, step);
+      rest_watch.note_step(ctx, stage, step);
       scheme.step(stage, step);
       if (ctx.step.pair_off_table_in_step) note_step_off_contact_table(ctx, step);
       if (static_cast<std::int32_t>(step) % n_out == 0) record_output_instant(ctx, stage, step, step_count);
@@ -133,6 +136,7 @@ void run_stage_loop(RunContext& ctx, StageScheme& scheme) {
     }
     scheme.end_stage();
     report_steps_beyond_limit(ctx);
+    rest_watch.report_stage_end(ctx, stage);
     end_stage_results(ctx, stage, step_count);
     reset_dynamic_state(ctx);
   }

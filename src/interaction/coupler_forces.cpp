@@ -29,15 +29,25 @@ float node_motion(const RunContext& ctx, std::int32_t t, std::int32_t j, std::in
 
 }  // namespace
 
-void check_coupler_springs(RunContext& ctx) {
+void check_coupler_springs(RunContext& ctx, const SpringFilesRead& read) {
   const Array1<std::int32_t>& coupler = ctx.brakes.type_coupler_spring;
   const std::int32_t vehicle_ids = ctx.springs.vehicle_spring_id_count;
-  for (std::int32_t type = 1; type <= coupler.extent(1); ++type)
-    if (coupler(type) > vehicle_ids)
-      stop_with_bad_value(ctx, bare_file_name(brake_parameters_file), ctx.control.unit_brake_parameters,
-                          "coupler spring of vehicle type " + std::to_string(type),
-                          std::to_string(coupler(type)) + ", must be 0 (no coupler) to " + std::to_string(vehicle_ids) +
+  for (std::int32_t type = 1; type <= coupler.extent(1); ++type) {
+    const std::int32_t id = coupler(type);
+    const std::string record = "coupler spring of vehicle type " + std::to_string(type);
+    if (id > vehicle_ids)
+      stop_with_bad_value(ctx, bare_file_name(brake_parameters_file), ctx.control.unit_brake_parameters, record,
+                          std::to_string(id) + ", must be 0 (no coupler) to " + std::to_string(vehicle_ids) +
                               " (the vehicle spring ids)");
+    // A coupler takes its stiffness and damping from its spring's block: an
+    // id that the vehicle spring file gives no block couples nothing.
+    if (id > 0 && !read.vehicle_ids_given[static_cast<std::size_t>(id)])
+      stop_with_bad_value(ctx, bare_file_name(brake_parameters_file), ctx.control.unit_brake_parameters, record,
+                          std::to_string(id) + ", a vehicle spring id for which " +
+                              unit_file_name(ctx, ctx.control.unit_vehicle_springs, vehicle_springs_file) +
+                              (read.vehicle_file_open ? " gives no block" : ", which is not there, gives no block") +
+                              "; 0 is no coupler");
+  }
 }
 
 void compute_coupler_forces(RunContext& ctx) {

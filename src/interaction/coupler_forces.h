@@ -4,15 +4,18 @@
 // 1) of the vehicle behind it.
 #pragma once
 
+#include "input/spring_parameters.h"
 #include "model/run_context.h"
 
 namespace tb {
 
 // Stops with the data-error line of "BrakePara.dat" when a vehicle type's
 // coupler spring (type_coupler_spring; 0 or below: no coupler) is none of the
-// vehicle spring ids 1..NV. Run control calls it once the spring parameters
-// are read; without brake parameters there is nothing to check.
-void check_coupler_springs(RunContext& ctx);
+// vehicle spring ids 1..NV, or an id for which the vehicle spring file gives
+// no block (`read`: what the spring files gave). Run control calls it once the
+// spring parameters are read; without brake parameters there is nothing to
+// check.
+void check_coupler_springs(RunContext& ctx, const SpringFilesRead& read);
 
 // Adds the coupler forces of every pair of consecutive vehicles of every
 // train to vehicle_modal_force, when some train has a brake mode active in

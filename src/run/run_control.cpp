@@ -229,8 +229,9 @@ void run_simulation(RunContext& ctx) {
   build_track_model(ctx);
   read_train_organization(ctx);
   read_brake_parameters(ctx);
-  set_up_spring_dampers(ctx, read_spring_parameter_files(ctx, spring_law_checks));
-  check_coupler_springs(ctx);
+  const SpringFilesRead springs_read = read_spring_parameter_files(ctx, spring_law_checks);
+  set_up_spring_dampers(ctx, springs_read);
+  check_coupler_springs(ctx, springs_read);
   map_bridge_spring_nodes(ctx);
   check_spring_element_frames(ctx);
   set_up_wind(ctx, rc.unit_wind_coefficients);

@@ -37,7 +37,7 @@ TEST(BrakeParametersFile, SetsAndPerTypeRecords) {
   BrakeCommands b(300.0f);
   b.t->vehicles.vehicle_type_count = 2;
   test::write_file(b.t.dir / "BrakePara.dat",
-                   "3  sets\n0\n2 3 1 1 4\n2\n5.9 40\n3\n1 2\n2 and more\n1\n0\n7 8\n");
+                   "3  sets\n0\n2 3 1 1 4\n2\n5.9 40\n3\n1 2\n2 and more\n1\n0\n7\nno more sets\n");
   read_brake_parameters(*b.t);
   const BrakeParameters& bp = b.t->brakes;
   ASSERT_EQ(bp.brake_set_count, 3);
@@ -59,6 +59,7 @@ TEST(BrakeParametersFile, BadRecordsAndSetNumbersStop) {
   // A brake command of 10 or more needs the file: one that is not there
   // stops the run as not found and is not created.
   const std::string file = "BrakePara.dat";
+  const std::string comment = "; a text after the values must begin with a letter or \"!\"";
   const struct {
     const char* what;
     const char* text;  // nullptr: no file
@@ -85,6 +86,28 @@ TEST(BrakeParametersFile, BadRecordsAndSetNumbersStop) {
        file + " line 4 (brake set of vehicle type 1): bad value \"x\", not a number"},
       {"coupler records missing", "1\n2\n5 40\n1\n",
        file + " (coupler spring of vehicle type 1): the file ends after line 4 before this record is complete"},
+      // Kinds 0 and 1 give five values, 2 and 3 two; no other kind is defined.
+      {"kind 4", "1\n4\n5 40\n1\n0\n",
+       file + " (set 1 of 1, kind; count on line 1): bad value kind 4, must be 0 or 1 (a shoe brake set: d, p, r, e, "
+              "n follow) or 2 or 3 (a notch brake set: notch level and force scale follow)"},
+      {"kind -1", "1\n-1\n2 3 1 1 4\n1\n0\n",
+       file + " (set 1 of 1, kind; count on line 1): bad value kind -1, must be 0 or 1 (a shoe brake set: d, p, r, "
+              "e, n follow) or 2 or 3 (a notch brake set: notch level and force scale follow)"},
+      // Each record on a line of its own: numbers left on a line would be
+      // taken for the next record.
+      {"a set's values on its kind's line", "1\n0 2 3 1 1 4\n1\n0\n",
+       file + " (set 1 of 1, kind; count on line 1): line 2 holds 5 more numbers after the record's values: a set's "
+              "kind stands on a line of its own, its values on the next" + comment},
+      {"two brake sets on a line", "1\n2\n5 40\n1 1\n0\n",
+       file + " (brake set of vehicle type 1): line 4 holds 1 more number after the record's values: one line a "
+              "vehicle type: the brake sets of the 1 vehicle type, then their coupler spring ids" + comment},
+      {"a set beyond the set count", "1\n2\n5 40\n2\n5 40\n1\n0\n",
+       file + " (coupler spring of vehicle type 1): line 5 holds 1 more number after the record's values: one line "
+              "a vehicle type: the brake sets of the 1 vehicle type, then their coupler spring ids" + comment},
+      {"a line after the last coupler", "1\n2\n5 40\n1\n0\n0\n",
+       file + " (coupler spring of vehicle type 1): line 6 begins with a number after the file's last record, which "
+              "ends on line 5: values that no count asks for (a count lower than the records given, or records "
+              "left in place when a count was changed); lines after the last record must be text"},
   };
   for (const auto& c : cases) {
     BrakeCommands b(100.0f);

@@ -23,7 +23,7 @@ double block_value(int q, int, int c) {
 TEST(ContactGeometryTable, ReadsEveryBlockAfterItsHeaderAndConverts) {
   test::TestContext t;
   test::GeometryFile f{block_value};
-  f.offset = [](int q, int r) { return 0.001 * q - 0.012 + (r - 1) * 1.0E-4; };  // every block its own offsets
+  f.offset = [](int q, int r) { return 1.0E-4 * q - 0.012 + (r - 1) * 1.0E-4; };  // every block its own offsets
   // A header with a single blank between its words is a comment line.
   test::write_file(t.dir / "Geometry.dat", "deltay phi= 1 2 3\n" + test::geometry_text(f));
   read_contact_geometry_table(*t);
@@ -37,7 +37,7 @@ TEST(ContactGeometryTable, ReadsEveryBlockAfterItsHeaderAndConverts) {
   EXPECT_FLOAT_EQ(g.contact_geometry(7, 11, 13), 0.013f);
   EXPECT_FLOAT_EQ(g.contact_geometry(241, 11, 20), 0.020f);
   // The offsets and yaw values are those of the last block.
-  EXPECT_FLOAT_EQ(g.geometry_offsets(1), 0.020f - 0.012f);
+  EXPECT_FLOAT_EQ(g.geometry_offsets(1), 0.002f - 0.012f);
   EXPECT_FLOAT_EQ(g.geometry_yaw_angles(1), -10.0f);
   EXPECT_FLOAT_EQ(g.geometry_yaw_angles(21), 10.0f);
   EXPECT_FALSE(t->units.is_open(t->control.unit_geometry));
@@ -62,7 +62,7 @@ TEST(ContactGeometryTable, ARowThatCannotBeReadStopsWithItsLineAndValue) {
                                                       " (block 1, row 3): bad value \"" + bad + "\", not a number"));
 }
 
-TEST(ContactGeometryTable, IncompleteFilesStopWithTheDataError) {
+TEST(ContactGeometryTable, IncompleteFilesAndOffsetsWithout0StopWithTheDataError) {
   const std::string complete = test::conical_geometry_text();
   test::GeometryFile first_nineteen{block_value};
   first_nineteen.blocks = 19;
@@ -76,8 +76,23 @@ TEST(ContactGeometryTable, IncompleteFilesStopWithTheDataError) {
     std::string text;
     std::string detail;
   };
+  // The rows are taken 0.1 mm apart from the first: offsets typed in
+  // millimetres put the centred wheel pair off the table.
+  test::GeometryFile millimetres{block_value};
+  millimetres.offset = [](int, int r) { return -12.0 + (r - 1) * 0.1; };
+  test::GeometryFile one_sided{block_value};
+  one_sided.offset = [](int, int r) { return 0.0001 + (r - 1) * 1.0E-4; };
+  const std::string no_zero =
+      "), a range without 0, the centred wheel pair: the offsets are in metres, -0.012 to 0.012 for a table "
+      "centred on it";
   const Case cases[] = {
       {"missing file", false, "", "Geometry.dat: file not found"},
+      {"offsets in millimetres", true, test::geometry_text(millimetres),
+       "Geometry.dat (block 20, lateral offsets): bad value lateral offsets -12 to -11.976 m (the first row's offset "
+       "and 240 steps of 0.1 mm; the last row reads 12" + no_zero},
+      {"offsets that start beyond 0", true, test::geometry_text(one_sided),
+       "Geometry.dat (block 20, lateral offsets): bad value lateral offsets 0.0001 to 0.0241 m (the first row's "
+       "offset and 240 steps of 0.1 mm; the last row reads 0.0241" + no_zero},
       {"no header for block 20", true, nineteen,
        "Geometry.dat: the file ends after line " + lines(nineteen) +
            " without the \"deltay   phi=\" header of block 20"},
@@ -156,6 +171,15 @@ TEST(ContactCoefficientTable, MissingShortOrUnorderedTablesStop) {
        "WormCoeefficient.dat line 3 (the 56 rows of 7 values): bad value \"x\", not a number"},
       {"equal arguments", true, "a\nb\n" + unordered,
        "WormCoeefficient.dat (row 2): bad value argument 0.11625, must be above the row before's 0.11625"},
+      // The table has 56 rows of 7 values: numbers after them belong to a
+      // table of another size.
+      {"a 57th row", true, "a\nb\n" + rows + "3.9 1 1 1 1 1 1\n",
+       "WormCoeefficient.dat (the 56 rows of 7 values): line 60 begins with a number after the table's last value, "
+       "on line 58: the table holds 56 rows of 7 values and nothing after them but text"},
+      {"an eighth value on the last row", true,
+       "a\nb\n" + rows.substr(0, rows.size() - 2) + " 9.5\n",
+       "WormCoeefficient.dat (the 56 rows of 7 values): line 58 holds 1 more number after the table's last value: "
+       "the table holds 56 rows of 7 values and nothing after them but text"},
   };
   for (const Case& c : cases) {
     test::TestContext t;

@@ -20,7 +20,7 @@ TEST(ExternalForces, HarmonicAndTabulatedForcesReadIntoTheTable) {
                 "1000 2 0.5\n"
                 "20 3 1       tabulated\n"
                 "4 3          table length, points\n"
-                "0 0 1 100    one point per record\n"
+                "0 0          one point per record\n"
                 "1 100\n"
                 "2 0\n"
                 "30 6 5\n"
@@ -116,8 +116,36 @@ TEST(ExternalForces, AFileThatIsNotThereGivesNoneAndIsNotCreated) {
   EXPECT_FALSE(std::filesystem::exists(in.t.dir / "ExternalForces.dat"));
 }
 
+// A harmonic force above half the sampling rate of the time step (1/(2 dt),
+// 5000 Hz at the default 1.0E-4 s) reaches the bridge as a slower alias: one
+// warning line names the first such force, and the run goes on.
+TEST(ExternalForces, AHarmonicForceAboveHalfTheSamplingRateWarnsOnce) {
+  const std::string warning =
+      " Warning: ExternalForces.dat (force 2 of 3, amplitude, frequency and phase; count on line 1): harmonic "
+      "frequency 6283.2 Hz, above the 5000 Hz, half the sampling rate 1/(2 dt), that the time step 0.0001 s of "
+      "SolutionParameters.dat resolves";
+  const std::string probably =
+      ": probably an angular frequency in rad/s (1000 Hz) or a time step too long for the force; the force reaches "
+      "the bridge as a slower alias; the run goes on with it.\n";
+  const struct {
+    const char* what;
+    const char* third;  // the third force's frequency
+    std::string console;
+  } cases[] = {
+      {"one force", "5000", warning + probably},
+      {"two forces", "-5001", warning + " (and 1 more force alike)" + probably},
+  };
+  for (const auto& c : cases) {
+    TrainInput in(test::kVehicleLibrary, test::kTrainOrganization,
+                  std::string("3\n10 2 0\n1000 2 0\n20 2 0\n1000 6283.2 0\n30 2 0\n1000 ") + c.third + " 0\n");
+    read_forces(in);
+    EXPECT_EQ(in.t.console(), c.console) << c.what;
+  }
+}
+
 TEST(ExternalForces, BadInputStopsWithTheReadersOwnLabel) {
   const std::string file = "ExternalForces.dat";
+  const std::string comment = "; a text after the values must begin with a letter or \"!\"";
   const struct {
     const char* what;
     const char* forces;
@@ -158,6 +186,30 @@ TEST(ExternalForces, BadInputStopsWithTheReadersOwnLabel) {
               "of the file holds"},
       {"node not of the bridge", "1\n15 2 0\n1000 2 0\n", true,
        file + " (force 1, bridge node): node 15 is not in the node list"},
+      // A table is interpolated in the order of its points, between two of
+      // them at least.
+      {"times that decrease", "1\n10 2 1\n4 4\n0 0\n2 -1e5\n1 -1e5\n3 -1e5\n", false,
+       file + " (point 3 of 4, force 1; count on line 3): bad value time 1 s, below the 2 s of point 2: the times "
+              "of a table must not decrease"},
+      {"a table without a point", "1\n10 2 1\n2 0\n", false,
+       file + " (force 1, table length and point count): bad value point count 0, must be 2 or more (the force is "
+              "interpolated between its points and is 0 outside them)"},
+      {"a table of one point", "1\n10 2 1\n2 1\n0 5\n", false,
+       file + " (force 1, table length and point count): bad value point count 1, must be 2 or more (the force is "
+              "interpolated between its points and is 0 outside them)"},
+      // Every record on a line of its own: numbers left on a line would be
+      // taken for the next record.
+      {"two points on a line", "1\n10 2 1\n2 2\n0 0 1 100\n2 0\n", false,
+       file + " (point 1 of 2, force 1; count on line 3): line 4 holds 2 more numbers after the record's values: a "
+              "table's points stand one a line, time and value" + comment},
+      {"a harmonic force on its header's line", "1\n10 2 0 1000 2 0\n", false,
+       file + " (force 1 of 1, node, component and kind; count on line 1): line 2 holds 3 more numbers after the "
+              "record's values: a force's node, component and kind stand on one line, its values on the next" +
+              comment},
+      {"a point beyond the point count", "1\n10 2 1\n3 2\n0 0\n1 1\n2 2\n", false,
+       file + " (force 1 of 1; count on line 1): line 6 begins with a number after the file's last record, which "
+              "ends on line 5: values that no count asks for (a count lower than the records given, or records "
+              "left in place when a count was changed); lines after the last record must be text"},
   };
   for (const auto& c : cases) {
     TrainInput in(test::kVehicleLibrary, test::kTrainOrganization, c.forces);

@@ -124,6 +124,16 @@ TEST(SpringParameterFiles, BadInputStopsWithItsMessageAndTheDataErrorLine) {
       {"bridge block cut short in its values", ok, "1 3\n1 1\n1 3\n1 1\n", "",
        "b.dat (value 3 of 3, block 1, degree of freedom group 1; count on line 3): the file ends after line 4 before "
        "this record is complete"},
+      // A value count lowered with its values left, and a block beyond the
+      // header's count: values that no read takes.
+      {"values beyond a law's value count", "1 10\n1 1\n1 2\n7 1 2 3   law 7\n", ok, "",
+       "v.dat (value 1 to 2, block 1, degree of freedom group 1; count on line 3): line 4 holds 2 more numbers after "
+       "the last value that the count 2 asks for: a count lower than the values given, or values left in place when "
+       "the count was changed; a text after the values must begin with a letter or \"!\""},
+      {"a block beyond the id count", ok, "1 3\n1 1\n1 3\n1 1000 10\n2 1\n1 3\n1 1000 10\n", "",
+       "b.dat (block 1 of 1; count on line 1): line 5 begins with a number after the file's last record, which ends "
+       "on line 4: values that no count asks for (a count lower than the records given, or records left in place "
+       "when a count was changed); lines after the last record must be text"},
   };
   for (const test::SpringRejectCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -68,15 +68,15 @@ TEST(TrainOrganization, FixtureReadsFleetsAndTrainsWithSpeedsInMetresPerSecond) 
   EXPECT_EQ(l.vehicle_type_end_nodes.extent(2), 2);
 }
 
-TEST(TrainOrganization, FullAndEmptyFleets) {
-  // Fleet 1 is as long as the maximum; fleet 2 has no vehicles and still
-  // passes over the record of its type list.
+TEST(TrainOrganization, AFleetAsLongAsTheLargestPasses) {
+  // Fleet 1 is as long as the maximum; a text after a record's values is a
+  // comment.
   TrainInput in(test::kVehicleLibrary,
                 "2 2\n"
                 "2\n"
                 "1 2\n"
-                "0\n"
-                "no vehicles\n"
+                "1\n"
+                "2   one vehicle\n"
                 "2 1\n"
                 "1 1 72 0 0 0 0 rest of the line\n"
                 "2 2 36 0 0 0 0\n");
@@ -84,7 +84,8 @@ TEST(TrainOrganization, FullAndEmptyFleets) {
   EXPECT_EQ(in.t.console(), "");
   const TrainOrganization& o = in.t->trains;
   EXPECT_EQ(o.fleet_vehicle_types(1, 2), 2);
-  EXPECT_EQ(o.fleet_vehicle_types(2, 1), 0);
+  EXPECT_EQ(o.fleet_vehicle_types(2, 1), 2);
+  EXPECT_EQ(o.fleet_vehicle_types(2, 2), 0);
   EXPECT_EQ(o.train_fleet(2), 2);
   EXPECT_EQ(o.train_track(2), 2);
   EXPECT_EQ(o.train_speed(2, 1), 10.0f);
@@ -145,11 +146,49 @@ TEST(TrainOrganization, AFileEndingAfterTheSpeedsConvertsThemAndStops) {
 }
 
 TEST(TrainOrganization, BrakeCommandsBelow10OrOfTheThreeBrakeModesPass) {
-  for (const char* command : {"-0.5", "9.99", "100", "100.7", "200", "300.9"}) {
+  for (const char* command : {"-0.5", "-3", "2.99", "100", "100.7", "200", "300.9"}) {
     TrainInput in(test::kVehicleLibrary, std::string("1 2\n2\n1 2\n1 1\n1 1 72 0 0 ") + command + " 2.0\n");
     in.read_all();
     EXPECT_EQ(in.t.console(), "") << command;
     EXPECT_EQ(in.t->trains.brake_setting(1, 1), std::stof(command));
+  }
+}
+
+// Values that no train has warn in one line per kind, and the run goes on:
+// a speed above 600 km/h, and a prescribed acceleration (a command below 10)
+// beyond the 3 m/s^2 of wheel-rail adhesion, either way.
+TEST(TrainOrganization, SpeedsAndAccelerationsNoTrainHasWarnOnce) {
+  const std::string one_fleet = "1 2\n2\n1 2\n";
+  const std::string warning = " Warning: VehicleOrganization.dat (train 1): ";
+  const std::string goes_on = "; the run goes on with it.\n";
+  const std::string adhesion = ", beyond the 3 m/s^2 that wheel-rail adhesion gives a train";
+  const std::string decimal_point =
+      " m/s^2); a command below 10 is the train's acceleration along its direction of travel in m/s^2, negative to "
+      "brake";
+  const struct {
+    const char* what;
+    std::string trains;  // the train header and record
+    std::string console;
+  } cases[] = {
+      {"601 km/h", "1 1\n1 1 601 0 0 0 0\n",
+       warning + "speed 601 km/h in speed stage 1, beyond the 600 km/h of any train on rails: probably a digit too "
+                 "many; the speeds are in km/h" + goes_on},
+      {"-10 m/s^2 meant as -1.0", "1 1\n1 1 160 0 0 -10 0\n",
+       warning + "brake command -10 in speed stage 1, a deceleration of 10 m/s^2" + adhesion +
+           ": probably a misplaced decimal point (-1" + decimal_point + goes_on},
+      {"a traction of 9.99 m/s^2", "1 1\n1 1 160 0 0 9.99 0\n",
+       warning + "brake command 9.99 in speed stage 1, an acceleration of 9.99 m/s^2" + adhesion +
+           ": probably a misplaced decimal point (0.999" + decimal_point + goes_on},
+      {"two stages alike", "1 2\n1 1 1600 1600  0 0  0 0  -5 -5  0 0\n",
+       warning + "speed 1600 km/h in speed stage 1, beyond the 600 km/h of any train on rails (and 1 more speed "
+                 "alike): probably a digit too many; the speeds are in km/h" + goes_on +
+           warning + "brake command -5 in speed stage 1, a deceleration of 5 m/s^2" + adhesion +
+           " (and 1 more command alike): probably a misplaced decimal point (-0.5" + decimal_point + goes_on},
+  };
+  for (const auto& c : cases) {
+    TrainInput in(test::kVehicleLibrary, one_fleet + c.trains);
+    in.read_all();
+    EXPECT_EQ(in.t.console(), c.console) << c.what;
   }
 }
 
@@ -171,6 +210,9 @@ TEST(TrainOrganization, NumbersOutsideWhatIsDefinedStopWithTheirMessage) {
   const std::string none;
   const std::string file = "VehicleOrganization.dat";
   const std::string one_fleet = "1 2\n2\n1 2\n";
+  const std::string left_in_place =
+      ": a count lower than the values given, or values left in place when the count was changed; a text after the "
+      "values must begin with a letter or \"!\"";
   const struct {
     const char* what;
     std::string organization;
@@ -179,9 +221,31 @@ TEST(TrainOrganization, NumbersOutsideWhatIsDefinedStopWithTheirMessage) {
   } cases[] = {
       {"empty file", "", none, file + ": the file is empty"},
       {"more vehicles than the maximum", "1 2\n3\n1 1 1\n0 0\n", too_many,
-       file + " (fleet 1, vehicle count): bad value 3, must be 0 to 2 (the fleet header's largest)"},
+       file + " (fleet 1, vehicle count): bad value 3, must be 1 to 2 (the fleet header's largest)"},
       {"negative vehicle count", "1 2\n-1\n\n0 0\n", none,
-       file + " (fleet 1, vehicle count): bad value -1, must be 0 to 2 (the fleet header's largest)"},
+       file + " (fleet 1, vehicle count): bad value -1, must be 1 to 2 (the fleet header's largest)"},
+      // A fleet of no vehicles would put a train of nothing on its track.
+      {"a fleet of no vehicles", "1 2\n0\n\n1 1\n1 1 72 0 0 0 0\n", none,
+       file + " (fleet 1, vehicle count): bad value 0, must be 1 to 2 (the fleet header's largest)"},
+      {"the types on the vehicle count's line", "1 2\n2 1 2\n1 1\n1 1 72 0 0 0 0\n", none,
+       file + " (fleet 1, vehicle count): line 2 holds 2 more numbers after the vehicle count 2: the fleet's "
+              "vehicle types go on the next line, front to rear"},
+      {"a vehicle count lowered with its types left", "1 2\n1\n1 2\n1 1\n1 1 72 0 0 0 0\n", none,
+       file + " (vehicle type 1 to 1, fleet 1; count on line 2): line 3 holds 1 more number after the last value "
+              "that the count 1 asks for" + left_in_place},
+      // The example's train line of two stages under a header cut to one:
+      // its lead-in would be the second stage's speed.
+      {"a speed stage count lowered with its values left", one_fleet + "1 1\n1 1  160 250  0 0  0 0  0 0  0 0\n",
+       none,
+       file + " (speed stage 1 to 1, train 1; count on line 4): line 5 holds 5 more numbers after the last value "
+              "that the count 1 asks for" + left_in_place},
+      {"a train beyond the train count", one_fleet + "1 1\n1 1 72 0 0 0 0\n2 1 72 0 0 0 0\n", none,
+       file + " (train 1 of 1; count on line 4): line 6 begins with a number after the file's last record, which "
+              "ends on line 5: values that no count asks for (a count lower than the records given, or records "
+              "left in place when a count was changed); lines after the last record must be text"},
+      {"a negative brake time", one_fleet + "1 2\n1 1 72 72  0 0  0 0  100 100  2.0 -0.5\n", none,
+       file + " (train 1): bad value brake time -0.5 s in speed stage 2, must be 0 or more (seconds from the "
+              "stage's start)"},
       {"type above the library", "1 2\n2\n1 3\n0 0\n", type,
        file + " (fleet 1, vehicle types): bad value type 3 of vehicle 2, must be 1 to 2 (the vehicle library's types)"},
       {"type 0", "1 2\n2\n0 1\n0 0\n", type,
@@ -219,7 +283,9 @@ TEST(TrainOrganization, NumbersOutsideWhatIsDefinedStopWithTheirMessage) {
        file + " (train 1): bad value track 0, must be 1 to 2 (the tracks of Rails_Location.dat)"},
       {"a negative fleet count", "-1 2\n0 1\n", none, file + " (fleet header): bad value -1 fleets, must be 0 or more"},
       {"a negative largest vehicle count", "1 -2\n0\n\n0 1\n", none,
-       file + " (fleet header): bad value largest vehicle count -2, must be 0 or more"},
+       file + " (fleet header): bad value largest vehicle count -2, must be 1 or more"},
+      {"a largest vehicle count of 0 with fleets", "1 0\n0\n\n0 1\n", none,
+       file + " (fleet header): bad value largest vehicle count 0, must be 1 or more"},
       {"a train count that the file cannot hold", one_fleet + "100000000 1\n1 1 72 0 0 0 0\n", none,
        file + " (train header): bad value train count 100000000, more records than the 7 values that the rest of "
               "the file holds"},

@@ -94,25 +94,48 @@ TEST(CouplerForces, ActOnlyWhileABrakeModeIsActiveAndByTheLeadingType) {
   EXPECT_EQ(none.force(1, 2, 4), 0.0);
 }
 
-TEST(CouplerForces, CouplerSpringsMustBeVehicleSpringIds) {
-  const std::string error = test::data_error_line(
-      "BrakePara.dat",
-      "BrakePara.dat (coupler spring of vehicle type 2): bad value 3, must be 0 (no coupler) to 2 "
-      "(the vehicle spring ids)");
+TEST(CouplerForces, CouplerSpringsMustBeVehicleSpringIdsThatTheFileGives) {
+  // Two vehicle ids, both given a block by the vehicle spring file.
+  SpringFilesRead given;
+  given.vehicle_file_open = true;
+  given.vehicle_ids_given = {0, 1, 1};
   for (std::int32_t id : {-1, 0, 1, 2}) {
     CoupledTrain c({1, 2});
     c.t->brakes.type_coupler_spring(2) = id;
-    check_coupler_springs(*c.t);
+    check_coupler_springs(*c.t, given);
     EXPECT_EQ(c.t.console(), "") << id;
   }
-  CoupledTrain c({1, 2});
-  c.t->brakes.type_coupler_spring(2) = 3;  // two vehicle ids: a bridge row or none
-  EXPECT_EQ(test::expect_stop([&] { check_coupler_springs(*c.t); }), 1);
-  EXPECT_EQ(c.t.console(), error);
+  SpringFilesRead one_given = given;
+  one_given.vehicle_ids_given = {0, 1, 0};
+  SpringFilesRead absent;
+  absent.vehicle_ids_given = {0, 0, 0};
+  const std::string bad = "BrakePara.dat (coupler spring of vehicle type 2): bad value ";
+  const struct {
+    const char* what;
+    std::int32_t id;
+    const SpringFilesRead& read;
+    std::string detail;
+  } cases[] = {
+      {"an id beyond the vehicle ids: a bridge row or none", 3, given,
+       bad + "3, must be 0 (no coupler) to 2 (the vehicle spring ids)"},
+      {"an id without a block", 2, one_given,
+       bad + "2, a vehicle spring id for which NonlinearSpringParameters_Vehicletypes.dat gives no block; 0 is no "
+             "coupler"},
+      {"no vehicle spring file", 1, absent,
+       bad + "1, a vehicle spring id for which NonlinearSpringParameters_Vehicletypes.dat, which is not there, gives "
+             "no block; 0 is no coupler"},
+  };
+  for (const auto& k : cases) {
+    CoupledTrain c({1, 2});
+    c.t->brakes.type_coupler_spring(1) = 0;
+    c.t->brakes.type_coupler_spring(2) = k.id;
+    EXPECT_EQ(test::expect_stop([&] { check_coupler_springs(*c.t, k.read); }), 1) << k.what;
+    EXPECT_EQ(c.t.console(), test::data_error_line("BrakePara.dat", k.detail)) << k.what;
+  }
   // Without brake parameters there is no coupler.
   CoupledTrain unread({1, 2});
   unread.t->brakes = BrakeParameters{};
-  check_coupler_springs(*unread.t);
+  check_coupler_springs(*unread.t, absent);
   EXPECT_EQ(unread.t.console(), "");
 }
 

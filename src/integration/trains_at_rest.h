@@ -1,0 +1,41 @@
+// Trains that a brake stops on their track during a speed stage: the stage's
+// length follows from the stage speed, so a train that a brake command brings
+// to rest, or all but to rest, does not cross its track in the stage: the
+// stage ends with it standing (or crawling) where it stopped, on the track or
+// on the bridge. One line at the stage's end says so.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "model/run_context.h"
+
+namespace tb {
+
+// Follows every train's speed through a stage's steps, and tells at the
+// stage's end of each train that a brake stopped on its track where it
+// stands and since when.
+class TrainRestWatch {
+ public:
+  // Sizes its per-train tables for the trains of the run.
+  explicit TrainRestWatch(const RunContext& ctx);
+
+  // After the train advance of each step (`step` 1.0 at a stage's first,
+  // when every train has its stage speed): notes since when a train stands
+  // at rest, or runs below a tenth of its stage speed.
+  void note_step(const RunContext& ctx, std::int32_t stage, float step);
+
+  // At the stage's end: one warning line per train that set out in the stage
+  // and, at rest or below a tenth of its stage speed, did not leave its track:
+  // the time it came to rest (or fell below that speed), its speed, the
+  // positions of its first and last wheels along its track, and its brake
+  // command.
+  void report_stage_end(RunContext& ctx, std::int32_t stage) const;
+
+ private:
+  std::vector<double> stage_speed_;    // per train: its speed at the stage's first step (m/s, magnitude)
+  std::vector<double> slowed_since_;   // per train: time it fell below a tenth of it; below 0 while faster
+  std::vector<double> at_rest_since_;  // per train: time it came to rest; below 0 while it moves
+};
+
+}  // namespace tb

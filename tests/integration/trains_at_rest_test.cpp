@@ -1,0 +1,109 @@
+#include "integration/trains_at_rest.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "integration/stage_loop.h"
+#include "integration/time_integration.h"
+#include "integration_fixture.h"
+#include "platform/texts.h"
+
+namespace tb {
+namespace {
+
+// The watch follows the speeds of a stage's steps (0.1 s apart) and, at the
+// stage's end, names a train that a brake stopped, or slowed below a tenth of
+// its stage speed, before its last wheel left its track.
+TEST(TrainRestWatch, NamesATrainThatABrakeStoppedOnItsTrackWithWhereAndWhen) {
+  const std::string track = " along track 1 (which runs from 0.000 to 100.000 m): the stage ends at 0.400000 s "
+                            "without the train leaving its track (brake command -10).\n";
+  const struct {
+    const char* what;
+    bool reversed;                // a track laid from 100 down to 0
+    std::vector<double> speeds;   // m/s, at steps 1 to 4
+    std::vector<double> wheels;   // track coordinates of the two wheel entries at the end
+    std::string console;
+  } cases[] = {
+      {"at rest on the bridge", false, {20, 10, 0.005, 0.0}, {40, 37},
+       " Warning: speed stage 1: train 1 came to rest at 0.300000 s with its first wheel at 40.000 m and its last "
+       "at 37.000 m" + track},
+      {"below a tenth of its speed", false, {20, 10, 1.5, 1.9}, {40, 37},
+       " Warning: speed stage 1: train 1 fell below a tenth of its stage speed of 20.000 m/s at 0.300000 s, and runs "
+       "at 1.900 m/s with its first wheel at 40.000 m and its last at 37.000 m" + track},
+      {"at rest before the track", false, {20, 0, 0, 0}, {-1, -4},
+       " Warning: speed stage 1: train 1 came to rest at 0.200000 s with its first wheel at -1.000 m and its last "
+       "at -4.000 m" + track},
+      {"at rest on a reversed track", true, {-20, -10, 0, 0}, {60, 63},
+       " Warning: speed stage 1: train 1 came to rest at 0.300000 s with its first wheel at 60.000 m and its last "
+       "at 63.000 m along track 1 (which runs from 100.000 to 0.000 m): the stage ends at 0.400000 s without the "
+       "train leaving its track (brake command -10).\n"},
+      {"at rest after leaving the track", false, {20, 10, 0, 0}, {104, 100.5}, ""},
+      {"slowed, not below a tenth", false, {20, 10, 2.1, 2.1}, {40, 37}, ""},
+      {"set moving again", false, {20, 0, 0, 5}, {40, 37}, ""},
+      {"a train the stage sets at rest", false, {0, 0, 0, 0}, {-1, -4}, ""},
+  };
+  for (const auto& c : cases) {
+    test::IntegrationModel m(c.reversed ? 100.0f : 0.0f, c.reversed ? 0.0f : 100.0f);
+    RunContext& x = *m.t;
+    x.trains.brake_setting(1, 1) = -10.0f;
+    TrainRestWatch watch(x);
+    for (std::size_t k = 0; k < c.speeds.size(); ++k) {
+      x.step.current_time = 0.1 * static_cast<double>(k + 1);
+      x.trains.train_speed(1, 1) = c.speeds[k];
+      watch.note_step(x, 1, static_cast<float>(k + 1));
+    }
+    x.layout.wheelset_position(1, 1, 1) = c.wheels[0];
+    x.layout.wheelset_position(1, 1, 2) = c.wheels[1];
+    watch.report_stage_end(x, 1);
+    EXPECT_EQ(m.t.console(), c.console) << c.what;
+  }
+}
+
+// A scheme whose steps brake the train at 10 m/s^2 through its lead
+// vehicle's longitudinal mode in stage 1, as a prescribed deceleration does,
+// until it stands; stage 2 runs unbraked.
+struct BrakingScheme final : StageScheme {
+  RunContext& c;
+  std::int32_t stage_ = 0;
+  explicit BrakingScheme(RunContext& ctx) : c(ctx) {}
+  void begin_stage(std::int32_t stage) override { stage_ = stage; }
+  void step(std::int32_t stage, float) override {
+    const bool braking = stage == 1 && c.trains.train_speed(1, stage) > 0.05;
+    c.solver.vehicle_modal_state(1, 1, 1, 3) = braking ? -10.0 : 0.0;
+  }
+  void end_stage() override {}
+};
+
+// In the stage loop: one line at the end of the stage whose train a brake
+// stopped on the track, after its last progress line; none for the stage
+// that it crosses. From 20 m/s at 10 m/s^2 the speed reaches 0 at step 201,
+// 19.9 m on: the wheels 6 and 9 m behind the front at 0 stand at 13.9 and
+// 10.9 m.
+TEST(TrainRestWatch, TheStageLoopNamesTheTrainOnceAtTheEndOfTheStageThatStoppedIt) {
+  test::IntegrationModel m(0.0f, 100.0f);
+  RunContext& c = *m.t;
+  c.solution.time_step = 0.01f;
+  c.trains.train_speed(1, 1) = 20.0;
+  m.two_stages();
+  c.vehicles.vehicle_mode_shapes(1, 1, 1, 1) = 1.0f;  // the mode moves the front coupling node along x
+  c.trains.brake_setting(1, 1) = -10.0f;
+  allocate_solver_state(c, false);
+  BrakingScheme scheme(c);
+  run_stage_loop(c, scheme);
+  const std::string out = m.t.console();
+  const std::string second = std::string(text::speed_stage) + " 2";
+  const std::size_t warning = out.find(" Warning: speed stage 1: train 1 came to rest at ");
+  ASSERT_NE(warning, std::string::npos) << out.substr(out.size() - 600);
+  EXPECT_EQ(out.find(" Warning: speed stage", warning + 1), std::string::npos);
+  EXPECT_GT(warning, out.rfind("Run Time=", out.find(second)));
+  EXPECT_LT(warning, out.find(second));
+  EXPECT_EQ(out.substr(warning, out.find('\n', warning) - warning),
+            " Warning: speed stage 1: train 1 came to rest at 2.010000 s with its first wheel at 13.900 m and its "
+            "last at 10.900 m along track 1 (which runs from 0.000 to 100.000 m): the stage ends at 5.400000 s "
+            "without the train leaving its track (brake command -10).");
+}
+
+}  // namespace
+}  // namespace tb

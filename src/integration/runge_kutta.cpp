@@ -70,7 +70,7 @@ void RkWork::resize(std::size_t n) {
 RkLayout build_rk_layout(const RunContext& ctx) {
   RkLayout L;
   L.bridge_modes = std::max(ctx.bridge.bridge_mode_count, 0);
-  L.vehicles = vehicles_take_part(ctx);
+  L.vehicles = vehicles_move(ctx);
   if (L.vehicles)
     for (const auto [t, j, k] : train_vehicles(ctx.trains)) L.vehicle_slots += 2 * ctx.vehicles.vehicle_mode_count(k);
 

@@ -14,7 +14,7 @@ namespace tb {
 // first, the displacement slot after all velocities of its block.
 struct RkLayout {
   std::int32_t bridge_modes = 0;  // NB
-  bool vehicles = false;          // the vehicle block is present
+  bool vehicles = false;          // the vehicle block is present: the vehicles move
   std::int32_t vehicle_slots = 0;  // V: 2 * modes summed over every vehicle
   std::int32_t size = 0;           // n
   // One entry per first-order spring slot, in slot order: the element

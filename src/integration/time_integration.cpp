@@ -222,6 +222,8 @@ bool vehicles_take_part(const RunContext& ctx) {
   return ctx.vehicles.vehicle_type_count >= 1 && ctx.vehicles.contact_type(1) != -1;
 }
 
+bool vehicles_move(const RunContext& ctx) { return vehicles_take_part(ctx) && ctx.solution.contact_option >= 0; }
+
 void commit_spring_states(RunContext& ctx) {
   SpringElementState& e = ctx.spring_state;
   if (ctx.springs.bridge_springs_need_elements == 1) {
@@ -328,7 +330,7 @@ class StepByStepScheme final : public StageScheme {
         n_v_(static_cast<std::int32_t>(ctx.solver.vehicle_modal_state.size())),
         n_b_(static_cast<std::int32_t>(ctx.solver.bridge_modal_state.size())),
         explicit_scheme_(ctx.solution.integration_method == method::explicit_two_step),
-        vehicle_pass_(n_v_ > 0 && vehicles_take_part(ctx)),
+        vehicle_pass_(n_v_ > 0 && vehicles_move(ctx)),
         bridge_pass_(ctx.bridge.bridge_mode_count > 0),
         sizes_(force_term_sizes(ctx)) {}
 

@@ -86,8 +86,15 @@ void note_step_off_contact_table(RunContext& ctx, float step);
 // Copies each side's trial spring-damper states onto the committed ones when
 // that side takes the element path.
 void commit_spring_states(RunContext& ctx);
-// Whether the vehicles take part (they do not when vehicle type 1 has the
-// moving-load contact code -1).
+// Whether the vehicles take part: they do not when vehicle type 1 has the
+// moving-load contact code -1, and their result files then hold their run
+// header alone.
 bool vehicles_take_part(const RunContext& ctx);
+// Whether the vehicles move: only where they take part and the contact
+// option is not -1. Under the moving constant loads of option -1 each wheel
+// gives the rail its static load and nothing carries the vehicles, so every
+// vehicle stays at rest (its modal state zero) as under contact code -1,
+// while its result files are written.
+bool vehicles_move(const RunContext& ctx);
 
 }  // namespace tb

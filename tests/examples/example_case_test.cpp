@@ -413,6 +413,45 @@ TEST(ExampleCase, MovingLoadAndVerticalContactRunsPrintTheirLines) {
   }
 }
 
+TEST(ExampleCase, UnderMovingConstantLoadsTheCarStaysAtRestAndTheBridgeAnswersTheLoadsAlone) {
+  // Contact option -1: each wheel gives the rail its static load, and
+  // nothing carries the car. It stays at rest under either scheme, as a type
+  // of contact code -1 does: its displacement and acceleration files hold 0
+  // in every record. The bridge's files are those of the same loads without
+  // the car (code -1, whose vehicle files hold their header alone), byte for
+  // byte.
+  std::vector<std::string> bridge_files = {"Res_DisResults_Bridge.bin", "Res_AccResults_Bridge.bin",
+                                           "Res_Modal_Coordinate_Results_Bridge.bin"};
+  bridge_files.insert(bridge_files.end(), std::begin(kBulkFiles), std::end(kBulkFiles));
+  for (std::int32_t method : {method::newmark, method::runge_kutta}) {
+    SCOPED_TRACE(method);
+    std::vector<std::string> with_car;
+    for (const bool car : {true, false}) {
+      ExampleRun r(method);
+      r.set_contact_option(-1);
+      // Code -1 takes the parameter record of code 1 and the second nodes.
+      if (!car)
+        edit_input(r, "Modal_Substructure_Vehicletypes.dat", "66217.5  0\n  0.43 0.3 0.7465\n",
+                   "66217.5  -1\n0 0 0 0 0 0 0 0  0 0 0 0 0 0 0 0  0 0 0.7465 0 0.43 0.3\n  11 12 21 22 31 32 41 42\n");
+      ASSERT_EQ(r.run(), 0) << car << r.t.console().substr(0, 3000);
+      if (car) {
+        for (const char* name : {"Res_DisResults_Vehicles.bin", "Res_AccResults_Vehicles.bin"}) {
+          const test::SeriesFile f = r.series(name);
+          ASSERT_EQ(f.blocks.size(), 1u) << name;
+          EXPECT_GT(f.blocks[0].records.size(), 100u) << name;
+          for (const std::vector<float>& record : f.blocks[0].records)
+            for (float v : record) ASSERT_EQ(v, 0.0f) << name;
+        }
+        for (const std::string& name : bridge_files) with_car.push_back(test::read_file(r.input / name));
+      } else {
+        for (std::size_t i = 0; i < bridge_files.size(); ++i)
+          EXPECT_TRUE(test::read_file(r.input / bridge_files[i]) == with_car[i]) << bridge_files[i];
+        EXPECT_EQ(r.series("Res_DisResults_Vehicles.bin").values.size(), 1u);
+      }
+    }
+  }
+}
+
 TEST(ExampleCase, WithoutTheTrackContactSpringTheStartUpSaysThatTheWheelsMeetARigidRail) {
   // The shipped case gives the track contact spring in record 6 of
   // "SolutionParameters.dat"; without that record the wheels turn to Hertz

@@ -174,6 +174,11 @@ void write_bulk_files(RunContext& ctx, bool after_stopped_integration) {
   // says how far it is, and what the console holds goes out before it.
   ProgressLines progress(ctx.console, "Bridge responses", 0);
   for (std::int32_t s = 1; s <= stages; ++s) {
+    // Where a stop now leaves the bulk files (after a complete integration).
+    if (!after_stopped_integration) {
+      ctx.position.stage = s;
+      ctx.position.recovered_time = 0.0f;
+    }
     StageHeader in;
     if (read_stage_header(units, u36, in) != io_status::ok) return;
     const std::int32_t records = stage_record_count(ctx, in, s, m);
@@ -189,9 +194,7 @@ void write_bulk_files(RunContext& ctx, bool after_stopped_integration) {
         return "speed stage " + std::to_string(s) + " recovered to " + format_fixed(recovered_time, 0, 6) + " s";
       };
       if (!after_stopped_integration) {
-        // Where a stop now leaves the bulk files; a stop signal ends the
-        // recovery between two records.
-        ctx.position.stage = s;
+        // A stop signal ends the recovery between two records.
         ctx.position.recovered_time = recovered_time;
         if (const int signal = stop_signal_received()) stop_run_for_signal(signal);
       }

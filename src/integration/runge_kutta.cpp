@@ -70,7 +70,7 @@ void RkWork::resize(std::size_t n) {
 RkLayout build_rk_layout(const RunContext& ctx) {
   RkLayout L;
   L.bridge_modes = std::max(ctx.bridge.bridge_mode_count, 0);
-  L.vehicles = vehicles_take_part(ctx);
+  L.vehicles = vehicles_move(ctx);
   if (L.vehicles)
     for (const auto [t, j, k] : train_vehicles(ctx.trains)) L.vehicle_slots += 2 * ctx.vehicles.vehicle_mode_count(k);
 
@@ -165,13 +165,17 @@ void advance_runge_kutta_step(RunContext& ctx, const RkLayout& L, RkWork& w, std
 void run_rk_step(RunContext& ctx, const RkLayout& layout, RkWork& work, std::int32_t stage, float step,
                  std::vector<double>& y, std::vector<double>& ydot) {
   advance_runge_kutta_step(ctx, layout, work, stage, step, y, ydot, ctx.solution.time_step);
-  for (std::size_t i = 0; i < y.size(); ++i) {
-    if (!std::isfinite(y[i]) || !std::isfinite(ydot[i])) {
-      // A state that is no longer a number: stop, keeping the results
-      // written so far.
-      blow_up_stop(ctx.console);
-    }
+  // The blow-up check of every scheme on the new modal velocities,
+  // displacements and accelerations; a first-order spring state that is no
+  // longer a number stops the run too. Either stop keeps the results written
+  // so far.
+  const std::size_t modal = static_cast<std::size_t>(2 * layout.bridge_modes + layout.vehicle_slots);
+  for (std::size_t i = 0; i < modal; ++i) {
+    check_system_response(ctx, y[i]);
+    check_system_response(ctx, ydot[i]);
   }
+  for (std::size_t i = modal; i < y.size(); ++i)
+    if (!std::isfinite(y[i]) || !std::isfinite(ydot[i])) blow_up_stop(ctx.console);
   // The new state into the shared records, and the previous-step copies
   // that the spring laws read the committed displacement from.
   SolverState& s = ctx.solver;

@@ -14,7 +14,7 @@ namespace tb {
 // first, the displacement slot after all velocities of its block.
 struct RkLayout {
   std::int32_t bridge_modes = 0;  // NB
-  bool vehicles = false;          // the vehicle block is present
+  bool vehicles = false;          // the vehicle block is present: the vehicles move
   std::int32_t vehicle_slots = 0;  // V: 2 * modes summed over every vehicle
   std::int32_t size = 0;           // n
   // One entry per first-order spring slot, in slot order: the element
@@ -48,10 +48,10 @@ void evaluate_rk_derivative(RunContext& ctx, const RkLayout& layout, std::int32_
 void advance_runge_kutta_step(RunContext& ctx, const RkLayout& layout, RkWork& work, std::int32_t stage, float step,
                               std::vector<double>& y, std::vector<double>& ydot, double h);
 
-// One whole time step of the driver: the Runge-Kutta step, the blow-up stop
-// for a state that is no longer a number, the new state into the shared
-// records (and their previous-step copies), the commit of the spring-damper
-// histories.
+// One whole time step of the driver: the Runge-Kutta step, the blow-up check
+// of every scheme (time_integration.h) on its new modal state, the new state
+// into the shared records (and their previous-step copies), the commit of the
+// spring-damper histories.
 void run_rk_step(RunContext& ctx, const RkLayout& layout, RkWork& work, std::int32_t stage, float step,
                  std::vector<double>& y, std::vector<double>& ydot);
 

@@ -38,6 +38,7 @@ void print_stage_banner(RunContext& ctx, std::int32_t stage) {
 // Returns the stage's step count.
 std::int32_t start_stage(RunContext& ctx, std::int32_t stage) {
   ctx.step.current_stage = stage;
+  ctx.position = {RunPosition::Phase::integration, stage};
   print_stage_banner(ctx, stage);
   std::int32_t steps = 0;
   layout_train_wheelsets(ctx);
@@ -45,19 +46,19 @@ std::int32_t start_stage(RunContext& ctx, std::int32_t stage) {
   ctx.bridge.mode_damping_ratio_work.assign_from(ctx.bridge.mode_damping_ratio);
   ctx.vehicles.vehicle_mode_damping.assign_from(ctx.vehicles.vehicle_mode_damping_input);
   ctx.step.current_time = 0.0f;
-  ctx.step.steps_beyond_limit = 0;
   ctx.step.steps_unconverged = 0;
   ctx.step.largest_unconverged_change = 0.0f;
   ctx.step.steps_off_table = 0;
   ctx.step.largest_off_table_offset = 0.0f;
-  return whole_output_intervals(steps, ctx.solution.output_step_interval);
+  ctx.position.stage_steps = whole_output_intervals(steps, ctx.solution.output_step_interval);
+  return ctx.position.stage_steps;
 }
 
 // current_time, remaining-time estimate, empty line and progress line, clock.
 void begin_step(RunContext& ctx, StageClocks& clocks, std::int32_t stage, float step, std::int32_t step_count) {
   const float dt = ctx.solution.time_step;
   ctx.step.current_time = ctx.step.current_time + dt;
-  ctx.step.step_beyond_limit = false;
+  ctx.position.step = step;
   ctx.step.pair_off_table_in_step = false;
   // The steps before this one are done; at the stage's first step the
   // clock starts.
@@ -81,20 +82,16 @@ void begin_step(RunContext& ctx, StageClocks& clocks, std::int32_t stage, float 
   con.line("S");
 }
 
-// At the end of a time step: after a stop signal, the line naming the stage
-// and the simulated time reached, and the stop (platform/signals.h). A stage
-// stopped before its first output instant has its block all the same, with
-// no record, so that every result file holds the headers of what it holds.
-void stop_if_signalled(RunContext& ctx, std::int32_t stage, float step, std::int32_t step_count) {
+// At the end of a time step: after a stop signal, the stop (platform/signals.h),
+// whose line at the run's end names the stage and the simulated time
+// reached. A stage stopped before its first output instant has its block
+// all the same, with no record, so that every result file holds the headers
+// of what it holds.
+void stop_if_signalled(RunContext& ctx, std::int32_t stage, std::int32_t step_count) {
   const int signal = stop_signal_received();
   if (signal == 0) return;
   end_stage_results(ctx, stage, step_count);
-  const float dt = ctx.solution.time_step;
-  // The times of the progress line, in its F10.6 without the leading blanks.
-  stop_for_signal(ctx.console, signal,
-                  "speed stage " + std::to_string(stage) + ", simulated time " + format_fixed(step * dt, 0, 6) +
-                      " s of " + format_fixed(static_cast<float>(step_count) * dt, 0, 6) +
-                      " s; the result files hold the records written up to there.");
+  stop_run_for_signal(signal);
 }
 
 }  // namespace
@@ -132,7 +129,7 @@ void run_stage_loop(RunContext& ctx, StageScheme& scheme) {
       if (ctx.step.pair_off_table_in_step) note_step_off_contact_table(ctx, step);
       if (static_cast<std::int32_t>(step) % n_out == 0) record_output_instant(ctx, stage, step, step_count);
       ctx.console.flush();
-      stop_if_signalled(ctx, stage, step, step_count);
+      stop_if_signalled(ctx, stage, step_count);
     }
     scheme.end_stage();
     report_steps_beyond_limit(ctx);

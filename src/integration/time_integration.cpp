@@ -22,23 +22,6 @@ namespace tb {
 
 namespace {
 
-constexpr double kBlowUpLimit = 1.0E12;
-
-// A state value above the limit in a pass of the current step: the step
-// counts once; the stage's first such step prints the warning, and the run
-// waits for Enter at the first warning only.
-void note_response_beyond_limit(RunContext& ctx) {
-  StepControl& sc = ctx.step;
-  if (sc.step_beyond_limit) return;
-  sc.step_beyond_limit = true;
-  if (sc.steps_beyond_limit++ > 0) return;
-  ctx.console.line("");
-  ctx.console.line(" Warning:System response blow out!");
-  if (sc.blow_up_paused) return;
-  sc.blow_up_paused = true;
-  ctx.console.pause();
-}
-
 void copy_table(Array2<double>& to, const Array2<double>& from) { std::copy(from.data(), from.data() + from.size(), to.data()); }
 void copy_table(Array4<double>& to, const Array4<double>& from) { std::copy(from.data(), from.data() + from.size(), to.data()); }
 void copy_table(Array1<double>& to, const Array1<double>& from) { std::copy(from.data(), from.data() + from.size(), to.data()); }
@@ -205,10 +188,7 @@ float compute_max_relative_change(RunContext& ctx, const double* old_values, con
       const std::int32_t i = k + per_order * d;
       const double o = old_values[i];
       const double v = new_values[i];
-      // A state that is no longer a number cannot converge: stop, keeping
-      // the results written so far.
-      if (!std::isfinite(v)) blow_up_stop(ctx.console, !ctx.step.blow_up_paused);
-      if (std::fabs(v) > kBlowUpLimit) note_response_beyond_limit(ctx);
+      check_system_response(ctx, v);
       scale = std::max(scale, std::fabs(o));
       change = std::max(change, std::fabs(v - o));
     }
@@ -221,6 +201,8 @@ float compute_max_relative_change(RunContext& ctx, const double* old_values, con
 bool vehicles_take_part(const RunContext& ctx) {
   return ctx.vehicles.vehicle_type_count >= 1 && ctx.vehicles.contact_type(1) != -1;
 }
+
+bool vehicles_move(const RunContext& ctx) { return vehicles_take_part(ctx) && ctx.solution.contact_option >= 0; }
 
 void commit_spring_states(RunContext& ctx) {
   SpringElementState& e = ctx.spring_state;
@@ -286,15 +268,6 @@ void note_step_off_contact_table(RunContext& ctx, float step) {
 void report_steps_beyond_limit(RunContext& ctx) {
   StepControl& sc = ctx.step;
   auto steps = [](std::int32_t n) { return std::to_string(n) + (n == 1 ? " time step" : " time steps"); };
-  if (sc.steps_beyond_limit > 0) {
-    ctx.console.line(" Warning: speed stage " + std::to_string(sc.current_stage) + " had " +
-                     steps(sc.steps_beyond_limit) + " with a system response above 1E12; " +
-                     (ctx.solution.integration_method == method::explicit_two_step
-                          ? "a shorter time step, or Newmark or Runge-Kutta in place of the explicit scheme, "
-                          : "a shorter time step ") +
-                     "usually helps.");
-    sc.steps_beyond_limit = 0;
-  }
   if (sc.steps_unconverged > 0) {
     ctx.console.line(" Warning: speed stage " + std::to_string(sc.current_stage) + " had " +
                      steps(sc.steps_unconverged) + " whose equilibrium iteration did not converge in " +
@@ -328,7 +301,7 @@ class StepByStepScheme final : public StageScheme {
         n_v_(static_cast<std::int32_t>(ctx.solver.vehicle_modal_state.size())),
         n_b_(static_cast<std::int32_t>(ctx.solver.bridge_modal_state.size())),
         explicit_scheme_(ctx.solution.integration_method == method::explicit_two_step),
-        vehicle_pass_(n_v_ > 0 && vehicles_take_part(ctx)),
+        vehicle_pass_(n_v_ > 0 && vehicles_move(ctx)),
         bridge_pass_(ctx.bridge.bridge_mode_count > 0),
         sizes_(force_term_sizes(ctx)) {}
 

@@ -3,13 +3,31 @@
 // run in the stage loop (stage_loop.h).
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "model/run_context.h"
+#include "platform/stop.h"
 
 namespace tb {
 
 void run_time_integration(RunContext& ctx);
+
+// The blow-up limit of the system response. A modal displacement, velocity
+// or acceleration of a mass-normalised mode beyond 1E12 is no motion of a
+// railway bridge or vehicle: at that modal displacement the example's car of
+// 54 t, moving as a rigid body, stands 1E12 / sqrt(54 000) = 4E9 m away, and
+// its girder of 640 t bends by 2E9 m at mid-span in its first mode. The
+// integration has become unstable, or the model's units are wrong, and no
+// later result of the run means anything.
+inline constexpr double blow_up_limit = 1.0E12;
+
+// The blow-up check of every scheme, on one value of a new modal state: a
+// value beyond the limit, or one that is no longer a number, stops the run as
+// a blow-up, its result files keeping the records written before.
+inline void check_system_response(RunContext& ctx, double value) {
+  if (!(std::fabs(value) <= blow_up_limit)) blow_up_stop(ctx.console);
+}
 
 // The relative change of a state table between two passes: the table's n
 // values are three equal blocks in storage order (the displacements, the
@@ -18,12 +36,10 @@ void run_time_integration(RunContext& ctx);
 // 0.001, and of these the largest (0 when none). The change of each mode thus
 // counts against the size of the whole motion it is part of: a relative
 // change per value would let the rounding of the single-precision force sums
-// pose as a lack of convergence wherever a value is barely above 0.001. A
-// value above 1e12 counts the step as one with a blown-up response; the
-// stage's first such step prints the blow-up warning, and the run's first
-// warning waits for Enter. A NaN or an infinity in the new state is a blow-up
-// that stops the run. When `largest_acceleration_change` is given, it
-// receives the largest change of a value of the acceleration block.
+// pose as a lack of convergence wherever a value is barely above 0.001. Each
+// value of the new state passes the blow-up check. When
+// `largest_acceleration_change` is given, it receives the largest change of a
+// value of the acceleration block.
 float compute_max_relative_change(RunContext& ctx, const double* old_values, const double* new_values,
                                   std::int32_t n, double* largest_acceleration_change = nullptr);
 
@@ -71,11 +87,11 @@ IterationEnd pass_outcome(const RunContext& ctx, const PassChanges& changes, con
 // previous-iteration tables (and, for the explicit scheme, the two-back
 // tables). The spare iterate tables are left to copy_spare_state.
 void allocate_solver_state(RunContext& ctx, bool step_by_step);
-// The lines at a stage's end (or where a stop ends it) that count its time
-// steps with a system response above the blow-up limit, its steps accepted
-// at the pass limit without converging, each with what usually helps, and
-// its steps with a wheel pair outside the lateral offsets of the contact
-// geometry table, with the largest offset; nothing for a count of 0.
+// The lines at a stage's end (or where a stop ends it) that count its steps
+// beyond a limit: those accepted at the pass limit without converging, with
+// what usually helps, and those with a wheel pair outside the lateral
+// offsets of the contact geometry table, with the largest offset; nothing for
+// a count of 0.
 void report_steps_beyond_limit(RunContext& ctx);
 // After time step `step`: when a wheel pair of the step stood outside the
 // lateral offsets of the contact geometry table (the wheel-rail
@@ -86,8 +102,15 @@ void note_step_off_contact_table(RunContext& ctx, float step);
 // Copies each side's trial spring-damper states onto the committed ones when
 // that side takes the element path.
 void commit_spring_states(RunContext& ctx);
-// Whether the vehicles take part (they do not when vehicle type 1 has the
-// moving-load contact code -1).
+// Whether the vehicles take part: they do not when vehicle type 1 has the
+// moving-load contact code -1, and their result files then hold their run
+// header alone.
 bool vehicles_take_part(const RunContext& ctx);
+// Whether the vehicles move: only where they take part and the contact
+// option is not -1. Under the moving constant loads of option -1 each wheel
+// gives the rail its static load and nothing carries the vehicles, so every
+// vehicle stays at rest (its modal state zero) as under contact code -1,
+// while its result files are written.
+bool vehicles_move(const RunContext& ctx);
 
 }  // namespace tb

@@ -15,6 +15,7 @@
 #include "model/response_recovery_tables.h"
 #include "model/result_buffers.h"
 #include "model/result_series_file.h"
+#include "model/run_position.h"
 #include "model/solution_parameters.h"
 #include "model/solver_state.h"
 #include "model/spring_element_state.h"
@@ -71,6 +72,9 @@ struct RunContext {
   // Records of the results output.
   ResultSeriesFile result_files;
   ResponseRecoveryTables recovery;
+
+  // Where the run stands, for the line of a stop.
+  RunPosition position;
 };
 
 }  // namespace tb

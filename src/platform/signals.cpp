@@ -88,14 +88,16 @@ void note_console_lost() {
   sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
+std::string signal_stop_cause(const Console& console, int signal) {
+  if (signal != SIGPIPE) return std::string(signal_name(signal));
+  return "a console write failure" + (console.lost_reason().empty() ? std::string() : " (" + console.lost_reason() + ")");
+}
+
+void stop_run_for_signal(int signal) { stop_run(exit_status_for_signal(signal), StopCause::signal, signal); }
+
 void stop_for_signal(Console& console, int signal, std::string_view where) {
-  const std::string cause = signal == SIGPIPE ? "a console write failure" +
-                                                    (console.lost_reason().empty()
-                                                         ? std::string()
-                                                         : " (" + console.lost_reason() + ")")
-                                              : std::string(signal_name(signal));
-  console.notice(" Stopped by " + cause + ": " + std::string(where));
-  stop_run(exit_status_for_signal(signal));
+  console.notice(" Stopped by " + signal_stop_cause(console, signal) + ": " + std::string(where));
+  stop_run_for_signal(signal);
 }
 
 }  // namespace tb

@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/console.h"
@@ -53,10 +54,18 @@ void note_console_lost();
 // status of SIGHUP.
 constexpr std::int32_t exit_status_for_signal(int signal) { return 128 + (signal == SIGPIPE ? SIGHUP : signal); }
 
-// Ends the run after a stop signal: the notice " Stopped by SIGINT: "
-// followed by where (" Stopped by a console write failure (Broken pipe): "
-// for a lost console, on standard error), then the stop with exit status
-// exit_status_for_signal. There is no pause: the user asked for the stop.
+// The cause of a stop by `signal`, as the stop line names it: "SIGINT", or
+// "a console write failure (Broken pipe)" for a lost console.
+std::string signal_stop_cause(const Console& console, int signal);
+
+// Ends the run after a stop signal, with exit status exit_status_for_signal
+// and without a line: the run's last line names the signal and where the run
+// stood (run/run_control.h). There is no pause: the user asked for the stop.
+[[noreturn]] void stop_run_for_signal(int signal);
+
+// Ends work of the start-up after a stop signal: the notice " Stopped by
+// SIGINT: " followed by where (" Stopped by a console write failure (Broken
+// pipe): " for a lost console, on standard error), then the stop.
 [[noreturn]] void stop_for_signal(Console& console, int signal, std::string_view where);
 
 }  // namespace tb

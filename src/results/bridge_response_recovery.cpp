@@ -174,6 +174,11 @@ void write_bulk_files(RunContext& ctx, bool after_stopped_integration) {
   // says how far it is, and what the console holds goes out before it.
   ProgressLines progress(ctx.console, "Bridge responses", 0);
   for (std::int32_t s = 1; s <= stages; ++s) {
+    // Where a stop now leaves the bulk files (after a complete integration).
+    if (!after_stopped_integration) {
+      ctx.position.stage = s;
+      ctx.position.recovered_time = 0.0f;
+    }
     StageHeader in;
     if (read_stage_header(units, u36, in) != io_status::ok) return;
     const std::int32_t records = stage_record_count(ctx, in, s, m);
@@ -184,14 +189,15 @@ void write_bulk_files(RunContext& ctx, bool after_stopped_integration) {
     }
 
     for (std::int32_t r = 1; r <= records; ++r) {
+      const float recovered_time = static_cast<float>(r - 1) * in.output_time_interval;
       const auto reached = [&] {
-        return "speed stage " + std::to_string(s) + " recovered to " +
-               format_fixed(static_cast<float>(r - 1) * in.output_time_interval, 0, 6) + " s";
+        return "speed stage " + std::to_string(s) + " recovered to " + format_fixed(recovered_time, 0, 6) + " s";
       };
-      // A stop signal ends the recovery between two records.
-      if (const int signal = after_stopped_integration ? 0 : stop_signal_received())
-        stop_for_signal(ctx.console, signal,
-                        "bridge response recovery, " + reached() + "; the bulk files hold the records up to there.");
+      if (!after_stopped_integration) {
+        // A stop signal ends the recovery between two records.
+        ctx.position.recovered_time = recovered_time;
+        if (const int signal = stop_signal_received()) stop_run_for_signal(signal);
+      }
       if (units.read_f32s(u36, modal) != io_status::ok) return;
       // Displacements and accelerations of the nodes; internal forces.
       superpose(phi, nn, m, 6, modal.data(), u);
@@ -218,8 +224,8 @@ void write_bulk_files(RunContext& ctx, bool after_stopped_integration) {
         continue;
       }
       // After a complete run this is a blow-up of the run; after a stopped
-      // integration, whose own stop has been reported, the recovery ends.
-      if (!after_stopped_integration) blow_up_stop(ctx.console, !ctx.step.blow_up_paused);
+      // integration, whose own stop ends the run, the recovery ends.
+      if (!after_stopped_integration) blow_up_stop(ctx.console);
       ctx.console.line(" Bridge responses: " + reached() +
                        "; those of the next output instant are beyond single precision.");
       return;
@@ -241,6 +247,8 @@ void check_earlier_modal_coordinates(RunContext& ctx) {
 }
 
 void recover_bridge_responses(RunContext& ctx, bool after_stopped_integration) {
+  // A recovery after a stopped integration leaves the position of that stop.
+  if (!after_stopped_integration) ctx.position = {RunPosition::Phase::response_recovery};
   // The substructure list again, from the top of the master file; the
   // requests stay those read and checked at start-up.
   read_bridge_modal_master(ctx);

@@ -24,11 +24,12 @@ void check_earlier_modal_coordinates(RunContext& ctx);
 // the end of a run or alone in a post-processing run; the requests themselves
 // cannot stop it. It keeps the counts of the bulk files
 // (results/result_series.h); an output instant goes to all four or to none.
-// After a complete run (or alone), a stop signal ends it between two records,
-// and an instant whose responses are beyond single precision stops the run as
-// a blow-up. After a stopped integration (`after_stopped_integration`), whose
-// stop has been reported, it goes on to its end, and such an instant ends it
-// with a console line.
+// After a complete run (or alone), it keeps the run's position (the stage and
+// the time recovered to) for the line of a stop, a stop signal ends it
+// between two records, and an instant whose responses are beyond single
+// precision stops the run as a blow-up. After a stopped integration
+// (`after_stopped_integration`), whose stop ends the run, it goes on to its
+// end, and such an instant ends it with a console line.
 void recover_bridge_responses(RunContext& ctx, bool after_stopped_integration = false);
 
 }  // namespace tb

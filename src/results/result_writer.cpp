@@ -152,11 +152,13 @@ void write_bridge_step(RunContext& ctx) {
   const std::int32_t m = b.bridge_mode_count;
   // Columns 1 (displacement) and 3 (acceleration) of the output points lie
   // contiguous in memory.
-  if (p > 0) {
+  // Each file's record counts once it is written: a write that fails leaves
+  // the files written before it reading to their end by their own counts.
+  if (p > 0)
     ctx.units.write_f32s(rc.unit_res_dis_bridge, std::span<const float>(b.output_point_response.at_ptr(1, 1), p));
-    ctx.units.write_f32s(rc.unit_res_acc_bridge, std::span<const float>(b.output_point_response.at_ptr(1, 3), p));
-  }
   count_series_record(ctx.result_files, rc.unit_res_dis_bridge);
+  if (p > 0)
+    ctx.units.write_f32s(rc.unit_res_acc_bridge, std::span<const float>(b.output_point_response.at_ptr(1, 3), p));
   count_series_record(ctx.result_files, rc.unit_res_acc_bridge);
 
   if (modal_output_switch != 1) return;
@@ -178,12 +180,15 @@ void write_vehicle_step(RunContext& ctx) {
   const std::size_t f = static_cast<std::size_t>(ctx.result_files.vehicle_output_channels);
   const std::size_t e = static_cast<std::size_t>(ctx.result_files.wheelset_channels);
 
+  // Each file's record counts once it is written: a write that fails leaves
+  // the files written before it reading to their end by their own counts.
   auto output_column = [&](std::int32_t unit, std::int32_t c) {
     write_vehicle_record(ctx, unit, lib.vehicle_output_count, f,
                          [&](float* out, std::int32_t t, std::int32_t v, std::int32_t, std::int32_t k) {
                            *out++ = r.vehicle_output_response(t, v, k, c);
                            return out;
                          });
+    count_series_record(ctx.result_files, unit);
   };
   auto wheel_column = [&](std::int32_t unit, std::int32_t c) {
     write_vehicle_record(ctx, unit, lib.vehicle_wheelset_count, e,
@@ -191,6 +196,7 @@ void write_vehicle_step(RunContext& ctx) {
                            *out++ = r.wheelset_result(t, v, w, c);
                            return out;
                          });
+    count_series_record(ctx.result_files, unit);
   };
   output_column(rc.unit_res_dis_vehicles, 1);
   output_column(rc.unit_res_acc_vehicles, 3);
@@ -202,9 +208,7 @@ void write_vehicle_step(RunContext& ctx) {
                          for (std::int32_t c = 1; c <= 3; ++c) *out++ = r.wheelset_irregularity_displacement(t, v, w, c);
                          return out;
                        });
-  for (std::int32_t unit : {rc.unit_res_dis_vehicles, rc.unit_res_acc_vehicles, rc.unit_res_reduction,
-                            rc.unit_res_brake_force, rc.unit_res_derailment, rc.unit_res_wheelset_irregularity})
-    count_series_record(ctx.result_files, unit);
+  count_series_record(ctx.result_files, rc.unit_res_wheelset_irregularity);
 }
 
 // True when every value that the records of this instant take is finite in
@@ -255,7 +259,7 @@ void write_step_results(RunContext& ctx, std::int32_t stage, float /*step*/, std
   const bool first_instant = rf.block_stage != stage;
   if (modal_output_switch == 1) compute_quasi_static_modal_displacement(ctx);
   // No file takes a record of this instant unless every value of it is finite.
-  if (!step_values_finite(ctx)) blow_up_stop(ctx.console, !ctx.step.blow_up_paused);
+  if (!step_values_finite(ctx)) blow_up_stop(ctx.console);
   if (first_instant) {
     rf.block_stage = stage;
     begin_bridge_block(ctx, records);

@@ -1,6 +1,8 @@
 #include "run/run_control.h"
 
 #include <new>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "input/brake_parameters.h"
@@ -24,6 +26,7 @@
 #include "interaction/spring_laws.h"
 #include "interaction/spring_setup.h"
 #include "model/file_names.h"
+#include "platform/format.h"
 #include "platform/progress.h"
 #include "platform/signals.h"
 #include "platform/stop.h"
@@ -81,10 +84,10 @@ void rewrite_input_files(RunContext& ctx) {
   store_generated_irregularity(ctx);
 }
 
-// After a stop during the integration (a blow-up, a stop signal): the line
-// counting the stage's blown-up steps, the counts of the nine files rewritten
-// to the records they hold, and the bulk files recovered from the modal
-// coordinates written so far.
+// After a stop during the integration (a blow-up, a stop signal, an input
+// error found there): the lines counting the stage's doubtful steps, the
+// counts of the nine files rewritten to the records they hold, and the bulk
+// files recovered from the modal coordinates written so far.
 void end_stopped_integration(RunContext& ctx) {
   report_steps_beyond_limit(ctx);
   settle_series_counts(ctx.units, ctx.result_files);
@@ -95,7 +98,71 @@ void end_stopped_integration(RunContext& ctx) {
   recover_bridge_responses(ctx, true);
 }
 
+// Where a run stood when it stopped, as its last line names it, and what its
+// result files then hold (empty where the line says nothing of them).
+struct StopPlace {
+  std::string where;
+  std::string files;
+  // "<where>; <files>", or "<where>." without them.
+  std::string text() const { return files.empty() ? where + "." : where + "; " + files; }
+};
+
+StopPlace stop_place(const RunContext& ctx) {
+  const RunPosition& p = ctx.position;
+  const float dt = ctx.solution.time_step;
+  switch (p.phase) {
+    case RunPosition::Phase::integration: {
+      const std::string stage = "speed stage " + std::to_string(p.stage);
+      const std::string files = "the result files hold the records written up to there.";
+      if (p.step < 1.0f) return {stage + ", at its start", files};
+      // The times of the progress line, in its F10.6 without the leading
+      // blanks.
+      return {stage + ", simulated time " + format_fixed(p.step * dt, 0, 6) + " s of " +
+                  format_fixed(static_cast<float>(p.stage_steps) * dt, 0, 6) + " s",
+              files};
+    }
+    case RunPosition::Phase::response_recovery:
+      return {"bridge response recovery, speed stage " + std::to_string(p.stage) + " recovered to " +
+                  format_fixed(p.recovered_time, 0, 6) + " s",
+              "the bulk files hold the records up to there."};
+    case RunPosition::Phase::closing:
+      return {"after the bridge response recovery, as the result files were closed", ""};
+    case RunPosition::Phase::start_up:
+      break;
+  }
+  return {"at start-up, before the first speed stage", ""};
+}
+
+// What to check after a blow-up besides the time step: the mistakes of a
+// model that make a stable scheme blow up.
+constexpr std::string_view blow_up_checks =
+    "check that the mode shapes are normalised to unit modal mass, that the frequencies are in Hz and not in "
+    "rad/s, the scale factors of the irregularity in \"Irregularity.dat\", and that no stiffness or load is in a "
+    "wrong unit.";
+
 }  // namespace
+
+std::string stopped_run_line(const RunContext& ctx, const RunStop& stop) {
+  if (ctx.position.phase == RunPosition::Phase::start_up) return {};
+  const StopPlace place = stop_place(ctx);
+  switch (stop.cause) {
+    case StopCause::signal:
+      return " Stopped by " + signal_stop_cause(ctx.console, stop.signal) + ": " + place.text();
+    case StopCause::blow_up:
+      return " Stopped by a blow-up of the system response: " + place.text() + " Besides a shorter time step" +
+             (ctx.solution.integration_method == method::explicit_two_step
+                  ? " (or Newmark or Runge-Kutta in place of the explicit scheme)"
+                  : "") +
+             ", " + std::string(blow_up_checks);
+    case StopCause::input:
+      break;
+  }
+  return " Stopped by the input error above: " + place.text();
+}
+
+std::string file_failure_line(const RunContext& ctx, std::string_view failure) {
+  return " Stopped by a file that cannot be written: " + stop_place(ctx).where + "; " + std::string(failure) + ".";
+}
 
 void open_input_files(RunContext& ctx) {
   RunControl& rc = ctx.control;
@@ -263,6 +330,7 @@ void run_simulation(RunContext& ctx) {
   rc.run_end_clock = ctx.clock();
   // The end lines tell a run whose every file is written and closed: a file
   // that cannot be written out stops the run before them.
+  ctx.position = {RunPosition::Phase::closing};
   close_all_units(ctx);
   print_clock_line(ctx, " Program Terminated at  ", rc.run_end_clock);
   ctx.console.line("");
@@ -275,11 +343,21 @@ int run_program(RunContext& ctx) {
   // From here to the end of the process a stop signal ends the run cleanly.
   StopSignalWatch signals;
   int status = 0;
+  // The last line of a run stopped after its start-up, written once every
+  // file is settled and closed: where the run stopped, and why.
+  std::string last_line;
   // A file that cannot be written is reported once: a full disk fails every
-  // file, and the first names it.
+  // file, and the first names it. One that stops the run is named in its last
+  // line; one that fails as the files of a run stopped otherwise are
+  // settled, on a line before it.
   bool file_failure_reported = false;
   const auto report_file_failure = [&](const PlatformError& e) {
-    if (!file_failure_reported) ctx.console.notice(std::string(" ") + e.what());
+    if (!file_failure_reported) {
+      if (status == 0)
+        last_line = file_failure_line(ctx, e.what());
+      else
+        ctx.console.notice(std::string(" ") + e.what());
+    }
     file_failure_reported = true;
     status = exit_error;
   };
@@ -287,6 +365,7 @@ int run_program(RunContext& ctx) {
     run_simulation(ctx);
   } catch (const RunStop& stop) {
     status = stop.exit_status;
+    if (status != 0) last_line = stopped_run_line(ctx, stop);
   } catch (const PlatformError& e) {
     report_file_failure(e);
   } catch (const std::bad_alloc& e) {
@@ -311,6 +390,7 @@ int run_program(RunContext& ctx) {
   } catch (const PlatformError& e) {
     report_file_failure(e);
   }
+  if (!last_line.empty()) ctx.console.notice(last_line);
   ctx.console.flush();
   return status;
 }

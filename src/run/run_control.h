@@ -5,8 +5,11 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "model/run_context.h"
+#include "platform/stop.h"
 
 namespace tb {
 
@@ -44,11 +47,25 @@ std::array<std::int32_t, 4> compute_elapsed_time(const ClockReading& start, cons
 // Closes every unit (UnitTable::close_all).
 void close_all_units(RunContext& ctx);
 
+// The last line of a run stopped after its start-up: " Stopped by <why>:
+// <where>; <what the result files hold>", for a blow-up with what to check
+// besides the time step. Where: the speed stage and the simulated time
+// reached, the stage and the time up to which the bridge response recovery
+// wrote the bulk files, or the closing of the result files. Empty for a stop
+// at start-up, whose own lines end the console (bad input: the line that
+// says what to fix and the pause; a stop signal: its line).
+std::string stopped_run_line(const RunContext& ctx, const RunStop& stop);
+// The last line of a run stopped by a file that cannot be written (at
+// start-up too): where the run stood, the file and the system's reason.
+std::string file_failure_line(const RunContext& ctx, std::string_view failure);
+
 // The program: runs run_simulation under a watch for the stop signals
 // (platform/signals.h) and turns every way it ends into the process exit
 // status (0 normal end and post-processing, 1 after an error, among them a
 // file that cannot be written, 128 + the signal number after a stop signal,
-// 129 as after SIGHUP when the console could not be written).
+// 129 as after SIGHUP when the console could not be written). A run stopped
+// after its start-up ends its console with the line of stopped_run_line or
+// file_failure_line, once every result file is settled and closed.
 int run_program(RunContext& ctx);
 
 }  // namespace tb

@@ -413,6 +413,45 @@ TEST(ExampleCase, MovingLoadAndVerticalContactRunsPrintTheirLines) {
   }
 }
 
+TEST(ExampleCase, UnderMovingConstantLoadsTheCarStaysAtRestAndTheBridgeAnswersTheLoadsAlone) {
+  // Contact option -1: each wheel gives the rail its static load, and
+  // nothing carries the car. It stays at rest under either scheme, as a type
+  // of contact code -1 does: its displacement and acceleration files hold 0
+  // in every record. The bridge's files are those of the same loads without
+  // the car (code -1, whose vehicle files hold their header alone), byte for
+  // byte.
+  std::vector<std::string> bridge_files = {"Res_DisResults_Bridge.bin", "Res_AccResults_Bridge.bin",
+                                           "Res_Modal_Coordinate_Results_Bridge.bin"};
+  bridge_files.insert(bridge_files.end(), std::begin(kBulkFiles), std::end(kBulkFiles));
+  for (std::int32_t method : {method::newmark, method::runge_kutta}) {
+    SCOPED_TRACE(method);
+    std::vector<std::string> with_car;
+    for (const bool car : {true, false}) {
+      ExampleRun r(method);
+      r.set_contact_option(-1);
+      // Code -1 takes the parameter record of code 1 and the second nodes.
+      if (!car)
+        edit_input(r, "Modal_Substructure_Vehicletypes.dat", "66217.5  0\n  0.43 0.3 0.7465\n",
+                   "66217.5  -1\n0 0 0 0 0 0 0 0  0 0 0 0 0 0 0 0  0 0 0.7465 0 0.43 0.3\n  11 12 21 22 31 32 41 42\n");
+      ASSERT_EQ(r.run(), 0) << car << r.t.console().substr(0, 3000);
+      if (car) {
+        for (const char* name : {"Res_DisResults_Vehicles.bin", "Res_AccResults_Vehicles.bin"}) {
+          const test::SeriesFile f = r.series(name);
+          ASSERT_EQ(f.blocks.size(), 1u) << name;
+          EXPECT_GT(f.blocks[0].records.size(), 100u) << name;
+          for (const std::vector<float>& record : f.blocks[0].records)
+            for (float v : record) ASSERT_EQ(v, 0.0f) << name;
+        }
+        for (const std::string& name : bridge_files) with_car.push_back(test::read_file(r.input / name));
+      } else {
+        for (std::size_t i = 0; i < bridge_files.size(); ++i)
+          EXPECT_TRUE(test::read_file(r.input / bridge_files[i]) == with_car[i]) << bridge_files[i];
+        EXPECT_EQ(r.series("Res_DisResults_Vehicles.bin").values.size(), 1u);
+      }
+    }
+  }
+}
+
 TEST(ExampleCase, WithoutTheTrackContactSpringTheStartUpSaysThatTheWheelsMeetARigidRail) {
   // The shipped case gives the track contact spring in record 6 of
   // "SolutionParameters.dat"; without that record the wheels turn to Hertz
@@ -562,26 +601,33 @@ TEST(ExampleCase, ARunThatBlowsUpLeavesEveryResultFileReadingToItsEnd) {
   // run's files of 2 MB each (more than the write buffer holds), every file
   // then holds this run's values alone, its counts rewritten to what it
   // holds, and the bulk files are recovered from the modal coordinates
-  // written so far. The explicit scheme at dt = 5 ms warns once (the stage's
-  // first step above 1E12) and waits for Enter once; its stop repeats the
-  // warning without waiting, and the stage's line counts the steps. With an
-  // output interval beyond the blow-up nothing is written and nothing is
-  // recovered: the files are empty and the console says why.
+  // written so far. Every scheme stops at the first step with a modal
+  // response beyond 1E12: Runge-Kutta at dt = 10 ms, Runge-Kutta with a
+  // track contact spring of 1E30 N/m (which flings the wheels off the rails
+  // at once, and whose responses stay finite), the explicit scheme at
+  // dt = 5 ms. The warning waits for Enter, and the run's last line says
+  // where it stopped and what to check. With an output interval beyond the
+  // blow-up nothing is written and nothing is recovered: the files are empty
+  // and the console says why.
   const struct {
     std::int32_t method;
     const char* time_step;
     const char* interval;
+    const char* contact_spring;
     bool written;
-  } cases[] = {{method::runge_kutta, "0.01  ", "10", true},
-               {method::explicit_two_step, "0.005 ", "10", true},
-               {method::explicit_two_step, "0.005 ", "100", false}};
+  } cases[] = {{method::runge_kutta, "0.01  ", "10", "6e+07", true},
+               {method::runge_kutta, "0.0002", "1 ", "1e30 ", true},
+               {method::explicit_two_step, "0.005 ", "10", "6e+07", true},
+               {method::explicit_two_step, "0.005 ", "100", "6e+07", false}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string("method ") + std::to_string(c.method) + ", interval " + c.interval);
+    SCOPED_TRACE(std::string("method ") + std::to_string(c.method) + ", interval " + c.interval + ", contact spring " +
+                 c.contact_spring);
     ExampleRun r(c.method);
     test::write_file(r.input / "VehicleOrganization.dat",
                      "1 1\n1\n1\n1 2\n1 1 250.0 250.0 -2.0 -2.0 -40.0 -40.0 0.0 0.0 0.0 0.0\n");
     edit_input(r, "SolutionParameters.dat", "0.0002", c.time_step);
     edit_input(r, "SolutionParameters.dat", "   10  ", std::string("   ") + c.interval + "  ");
+    edit_input(r, "SolutionParameters.dat", " 6e+07 ", std::string(" ") + c.contact_spring + " ");
     for (const std::string& name : all_result_files())
       test::write_file(r.input / name, std::string(2 << 20, '\x7f'));
     r.t.in.str(std::string(100, '\n'));  // Enter at every pause
@@ -589,24 +635,61 @@ TEST(ExampleCase, ARunThatBlowsUpLeavesEveryResultFileReadingToItsEnd) {
     const std::string out = r.t.console();
     EXPECT_EQ(out.find("The Total Running Time"), std::string::npos);
     EXPECT_EQ(out.find(std::string(text::speed_stage) + " 2"), std::string::npos);
-    const std::string stop = "\n Warning:System response blow out!\n";
-    if (c.method == method::explicit_two_step) {
-      EXPECT_EQ(count(out, stop), 2u);
-      EXPECT_EQ(count(out, test::pause_text()), 1u);
-      EXPECT_EQ(count(out, " time steps with a system response above 1E12; "), 1u);
-    } else {
-      EXPECT_EQ(out.find(stop + test::pause_text()), out.rfind(stop)) << "the stop waits once";
-    }
+    EXPECT_EQ(count(out, "\n Warning:System response blow out!\n" + test::pause_text()), 1u);
+    EXPECT_EQ(count(out, "blow out"), 1u);
+    const std::regex last_line(
+        R"(\n Stopped by a blow-up of the system response: speed stage 1, simulated time ([0-9.]+) s of [0-9.]+ s; )"
+        R"(the result files hold the records written up to there\. Besides a shorter time step.*, check that the )"
+        R"(mode shapes are normalised to unit modal mass, .*Irregularity\.dat.*wrong unit\.\n$)");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(out, m, last_line)) << out.substr(out.size() - std::min<std::size_t>(out.size(), 800));
+    // The last progress line is that of the step the run stopped in.
+    const std::size_t progress = out.rfind(" Run Time=");
+    ASSERT_NE(progress, std::string::npos);
+    EXPECT_EQ(out.substr(progress + 10, 10), format_fixed(std::stof(m[1]), 10, 6));
     if (c.written) {
       const std::vector<float> records = expect_files_read_to_their_end(r);
       ASSERT_EQ(records.size(), 1u);
       EXPECT_GT(records[0], 0.0f);
       EXPECT_LT(records[0], 50.0f);
+      EXPECT_LE(records[0] * std::stof(c.interval) * std::stof(c.time_step), std::stof(m[1]) + 1.0E-6f);
     } else {
       EXPECT_NE(out.find("\n No bridge responses recovered: the run stopped before its first output instant.\n"),
                 std::string::npos);
       for (const std::string& name : all_result_files()) EXPECT_EQ(fs::file_size(r.input / name), 0u) << name;
     }
+  }
+}
+
+TEST(ExampleCase, AResultFileThatCannotBeWrittenStopsTheRunInItsStepAndTheLastLineSaysWhere) {
+  // The wheels' file on a full device, a record every step over a run-out of
+  // 200 m: its write buffer fills, and fails, some 2 s into the stage. The
+  // run stops in that step with status 1; its last line names the stage, the
+  // simulated time, the file and the system's reason, and every other series
+  // file reads to its end by its own counts.
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  ExampleRun r(method::newmark, 250.0f, 200.0f);
+  edit_input(r, "SolutionParameters.dat", "   10  ", "   1   ");
+  const char* failing = "Res_WheelsetirregDisVehilces.bin";
+  fs::create_symlink("/dev/full", r.input / failing);
+  ASSERT_EQ(r.run(), 1);
+  const std::string out = r.t.console();
+  EXPECT_EQ(out.find("Terminated"), std::string::npos);
+  const std::regex last_line(
+      R"(\n Stopped by a file that cannot be written: speed stage 1, simulated time ([0-9.]+) s of ([0-9.]+) s; )"
+      R"(cannot write .*/Res_WheelsetirregDisVehilces\.bin: No space left on device\.\n$)");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(out, m, last_line)) << out.substr(out.size() - std::min<std::size_t>(out.size(), 800));
+  EXPECT_GT(std::stod(m[1]), 1.0);
+  EXPECT_LT(std::stod(m[1]), std::stod(m[2]));
+  for (const char* name : kSeriesFiles) {
+    if (std::string(name) == failing) continue;
+    SCOPED_TRACE(name);
+    const test::SeriesFile f = r.series(name);
+    EXPECT_FALSE(f.truncated);
+    ASSERT_EQ(f.blocks.size(), 1u);
+    EXPECT_EQ(f.blocks[0].records.size(), static_cast<std::size_t>(f.blocks[0].record_count));
+    EXPECT_GT(f.blocks[0].record_count, 5000.0f);
   }
 }
 
@@ -895,11 +978,12 @@ TEST(ExampleCase, AStopSignalEndsTheRunAtTheEndOfATimeStepWithItsResultFilesWhol
   // The whole example, its first stage lengthened by a run-out of 2 km,
   // beside an earlier run's files of 2 MB each. Once the run has passed
   // 0.02 s (ten output instants) a stop signal arrives, or the console's
-  // reader goes away (`| head`): the run finishes its time step, says where
-  // it stopped (on standard error when its console is gone), rewrites the
+  // reader goes away (`| head`): the run finishes its time step, rewrites the
   // counts of its nine files, recovers the bulk files from the modal
-  // coordinates written so far and exits with 128 + the signal number, that
-  // of SIGHUP for the console. No byte of the earlier run is left.
+  // coordinates written so far, says in its last line where it stopped (on
+  // standard error when its console is gone) and exits with 128 + the signal
+  // number, that of SIGHUP for the console. No byte of the earlier run is
+  // left.
   const struct {
     std::int32_t method;
     int signal;  // 0: the console's pipe is closed
@@ -930,7 +1014,7 @@ TEST(ExampleCase, AStopSignalEndsTheRunAtTheEndOfATimeStepWithItsResultFilesWhol
     const std::string stops = c.signal == 0 ? test::read_file(errors) : child.output;
     const std::regex stop_line(std::string("(^|\n) Stopped by ") + c.name +
                                R"(: speed stage 1, simulated time ([0-9.]+) s of ([0-9.]+) s; the result files hold )"
-                               R"(the records written up to there\.\n)");
+                               R"(the records written up to there\.\n$)");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(stops, m, stop_line)) << stops.substr(stops.size() - std::min<std::size_t>(stops.size(), 2000));
     const double reached = std::stod(m[2]);

@@ -13,6 +13,7 @@
 #include "integration/runge_kutta.h"
 #include "integration_fixture.h"
 #include "interaction/spring_setup.h"
+#include "platform/format.h"
 #include "platform/texts.h"
 
 namespace tb {
@@ -118,44 +119,45 @@ TEST(TimeIntegration, AStateThatIsNoLongerANumberStopsTheRun) {
   EXPECT_NE(out.find("\n Warning:System response blow out!\n" + test::pause_text()), std::string::npos);
 }
 
-TEST(TimeIntegration, ABlownUpResponseWarnsOncePerStageWaitsOncePerRunAndIsCountedAtTheStageEnd) {
-  // A force of 1E16 N drives the 2 Hz mode far above 1E12 and keeps it
-  // finite: two stages of 160 steps, every one of them beyond the limit. A
-  // standard input of blank lines would answer every pause. The count line
-  // says what usually helps; Newmark or Runge-Kutta only in place of the
-  // explicit scheme.
-  for (const auto& [scheme, advice] :
-       {std::pair{method::newmark, "a shorter time step usually helps."},
-        std::pair{method::explicit_two_step,
-                  "a shorter time step, or Newmark or Runge-Kutta in place of the explicit scheme, usually helps."}}) {
+TEST(TimeIntegration, AResponseBeyondTheBlowUpLimitStopsEverySchemeAtItsFirstStepThere) {
+  // A harmonic force of 1E13 N at 3 Hz drives the 2 Hz mode: its modal
+  // acceleration, about the force, passes 1E12 in the sixth step (1E13 sin(2
+  // pi 3 t) > 1E12 from t = 5.3 ms) while every value stays finite. Each
+  // scheme checks every value of its new modal state against the one limit:
+  // at the first step beyond it the warning and the pause, then the stop,
+  // with the step's progress line the last.
+  for (std::int32_t scheme : {method::newmark, method::explicit_two_step, method::runge_kutta}) {
     SCOPED_TRACE(scheme);
     DriverRun r;
     RunContext& c = *r.m.t;
     c.solution.integration_method = scheme;
-    c.external_forces.force_amplitude(1) = 1.0E16f;
+    c.external_forces.force_amplitude(1) = 1.0E13f;
     r.m.two_stages();
-    r.m.t.in.str(std::string(400, '\n'));
-    run_time_integration(c);
+    EXPECT_EQ(test::expect_stop([&] {
+                if (scheme == method::runge_kutta) {
+                  c.vehicles.vehicle_spring_count.resize(1);
+                  list_first_order_spring_dofs(c);
+                  run_runge_kutta_integration(c);
+                } else {
+                  run_time_integration(c);
+                }
+              }),
+              1);
     const std::string out = r.m.t.console();
-    const std::string warning = "\n Warning:System response blow out!\n";
-    std::size_t warnings = 0, pauses = 0;
-    for (std::size_t p = out.find(warning); p != std::string::npos; p = out.find(warning, p + 1)) ++warnings;
-    for (std::size_t p = out.find(test::pause_text()); p != std::string::npos;
-         p = out.find(test::pause_text(), p + 1))
-      ++pauses;
-    EXPECT_EQ(warnings, 2u);
-    EXPECT_EQ(pauses, 1u);
-    // The warning comes with the first step beyond the limit, the count at
-    // the stage's end, before the next banner.
-    const std::string banner = std::string(text::speed_stage) + " 2";
-    for (int stage : {1, 2}) {
-      const std::string count = " Warning: speed stage " + std::to_string(stage) +
-                                " had 160 time steps with a system response above 1E12; " + advice + "\n";
-      ASSERT_NE(out.find(count), std::string::npos) << stage;
-      EXPECT_EQ(out.find(count) < out.find(banner), stage == 1);
-      EXPECT_LT(out.find(warning, stage == 1 ? 0 : out.find(banner)), out.find(count));
-    }
-    EXPECT_EQ(c.step.steps_beyond_limit, 0);
+    const std::string stop = "\n Warning:System response blow out!\n" + test::pause_text();
+    ASSERT_TRUE(out.ends_with(stop)) << out.substr(out.size() - std::min<std::size_t>(out.size(), 400));
+    EXPECT_EQ(count(out, "blow out"), 1u);
+    const std::size_t last = out.rfind(" Run Time=");
+    ASSERT_NE(last, std::string::npos);
+    // The sixth step at dt = 1/1024 s, or the seventh where the scheme's
+    // acceleration lags the force.
+    const std::string reached = out.substr(last + 10, 10);
+    EXPECT_TRUE(reached == format_fixed(6 * c.solution.time_step, 10, 6) ||
+                reached == format_fixed(7 * c.solution.time_step, 10, 6))
+        << reached;
+    EXPECT_EQ(c.position.phase, RunPosition::Phase::integration);
+    EXPECT_EQ(c.position.stage, 1);
+    EXPECT_EQ(format_fixed(c.position.step * c.solution.time_step, 10, 6), reached);
   }
 }
 
@@ -311,20 +313,20 @@ TEST(MaxRelativeChange, LargestChangeOfEachDerivativeOrderOverItsLargestValue) {
   EXPECT_FLOAT_EQ(compute_max_relative_change(*t, old_a, new_a, 6, &acceleration_change), 0.2f);
   EXPECT_EQ(acceleration_change, 1.0);
   EXPECT_EQ(t.console(), "");
-  // Above 1e12 a warning and a pause, and the run goes on; the step counts
-  // once, and the stage warns once.
+  // A new value beyond 1E12 in any order, or one that is no longer a number,
+  // is a blow-up: the warning, the pause and the stop. 1E12 itself is not.
   const double o3[] = {1.0, 0.0, 0.0};
-  const double n3[] = {2.0e12, 0.0, 3.0e12};
-  compute_max_relative_change(*t, o3, n3, 3);
-  compute_max_relative_change(*t, o3, n3, 3);
-  EXPECT_EQ(t.console(), "\n Warning:System response blow out!\n" + test::pause_text());
-  EXPECT_EQ(t->step.steps_beyond_limit, 1);
-  // A state that is no longer a number stops the run: its warning does not
-  // wait again.
-  const double n4[] = {std::nan(""), 0.0, 0.0};
-  t.clear_console();
-  EXPECT_EQ(test::expect_stop([&] { compute_max_relative_change(*t, o3, n4, 3); }), 1);
-  EXPECT_EQ(t.console(), "\n Warning:System response blow out!\n");
+  const double at_limit[] = {1.0e12, -1.0e12, 0.0};
+  compute_max_relative_change(*t, o3, at_limit, 3);
+  EXPECT_EQ(t.console(), "");
+  for (const double beyond : {1.0000001e12, -3.0e12, std::nan(""), -std::numeric_limits<double>::infinity()})
+    for (std::size_t at = 0; at < 3; ++at) {
+      double n3[] = {0.5, 0.0, 0.0};
+      n3[at] = beyond;
+      t.clear_console();
+      EXPECT_EQ(test::expect_stop([&] { compute_max_relative_change(*t, o3, n3, 3); }), 1) << beyond << " " << at;
+      EXPECT_EQ(t.console(), "\n Warning:System response blow out!\n" + test::pause_text());
+    }
 }
 
 TEST(PassOutcome, AStepEndsAfterAPassAtItsOwnStateOnceEachSideHasSettled) {

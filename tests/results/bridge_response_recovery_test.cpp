@@ -119,8 +119,10 @@ TEST(BridgeResponseRecovery, AModalCoordinateFileCutShortKeepsWhatWasComplete) {
 TEST(BridgeResponseRecovery, AModalCoordinateThatIsNotANumberEndsTheRecoveryAsABlowUp) {
   // The second instant of stage 1 holds NaN for mode 1 (a file of a run that
   // blew up), or a value whose superposition overflows single precision. No
-  // bulk file takes that instant; once their counts are settled, as the end
-  // of a stopped run does, each reads to its end: one stage of one record.
+  // bulk file takes that instant, and the run's position, for its last line,
+  // is stage 1 recovered to the first instant's 5 ms; once their counts are
+  // settled, as the end of a stopped run does, each reads to its end: one
+  // stage of one record.
   for (float spoilt : {std::nanf(""), 3.0E38f}) {
     std::vector<float> unit36 = modal_coordinates();
     unit36[1 + 3 + 18 + 9] = spoilt;
@@ -130,6 +132,9 @@ TEST(BridgeResponseRecovery, AModalCoordinateThatIsNotANumberEndsTheRecoveryAsAB
     const std::string warning = "\n Warning:System response blow out!\n" + test::pause_text();
     ASSERT_GE(console.size(), warning.size());
     EXPECT_EQ(console.substr(console.size() - warning.size()), warning) << spoilt;
+    EXPECT_EQ(r.t->position.phase, RunPosition::Phase::response_recovery);
+    EXPECT_EQ(r.t->position.stage, 1);
+    EXPECT_EQ(r.t->position.recovered_time, 0.005f);
     settle_series_counts(r.t->units, r.t->result_files);
     r.t->units.close_all();
     for (const char* name : kBulkFiles) {

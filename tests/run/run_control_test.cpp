@@ -283,7 +283,9 @@ TEST(RunControl, ARunThatStartsRewritesItsInputFilesWhereItOpensItsResultFiles) 
 
 // A file of the run that cannot be opened or written stops it with the file
 // and the reason that the system gives, status 1 and without the end lines
-// of a finished run.
+// of a finished run: one that cannot be opened as a stop for bad input, one
+// that cannot be written with the last line of a stopped run, which says
+// where the run stood.
 TEST(RunControl, AFileThatCannotBeOpenedOrWrittenStopsWithTheSystemsReason) {
   const bool full_device = ::access("/dev/full", W_OK) == 0;
   const bool permissions = ::geteuid() != 0;  // root writes a read-only file
@@ -295,7 +297,8 @@ TEST(RunControl, AFileThatCannotBeOpenedOrWrittenStopsWithTheSystemsReason) {
   } cases[] = {
       {"a result file on a full disk", full_device,
        [](const std::filesystem::path& d) { std::filesystem::create_symlink("/dev/full", d / "Res_DisResults_Bridge.bin"); },
-       " cannot write case/Res_DisResults_Bridge.bin: No space left on device"},
+       " Stopped by a file that cannot be written: after the bridge response recovery, as the result files were "
+       "closed; cannot write case/Res_DisResults_Bridge.bin: No space left on device."},
       {"a directory where a result file belongs", true,
        [](const std::filesystem::path& d) { std::filesystem::create_directory(d / "Res_AccResults_Bridge.bin"); },
        " case/Res_AccResults_Bridge.bin: cannot be opened: Is a directory"},
@@ -303,7 +306,8 @@ TEST(RunControl, AFileThatCannotBeOpenedOrWrittenStopsWithTheSystemsReason) {
        [](const std::filesystem::path& d) {
          std::filesystem::permissions(d / "SolutionParameters.dat", std::filesystem::perms::owner_read);
        },
-       " cannot write case/SolutionParameters.dat: Permission denied"},
+       " Stopped by a file that cannot be written: at start-up, before the first speed stage; cannot write "
+       "case/SolutionParameters.dat: Permission denied."},
   };
   for (const auto& c : cases) {
     if (!c.possible) continue;
@@ -317,6 +321,65 @@ TEST(RunControl, AFileThatCannotBeOpenedOrWrittenStopsWithTheSystemsReason) {
     EXPECT_EQ(out.find("Terminated"), std::string::npos) << c.what;
     if (out.ends_with(test::pause_text())) out.resize(out.size() - test::pause_text().size());
     EXPECT_TRUE(out.ends_with("\n" + c.last_line + "\n")) << c.what << "\n" << out;
+  }
+}
+
+TEST(RunControl, TheLastLineOfAStoppedRunSaysWhereItStoodAndWhy) {
+  // Stage 2 of 4 000 steps at dt = 5E-4 s, stopped in step 1 234; the
+  // recovery of stage 1 up to 0.25 s. A stop at start-up has printed its own
+  // lines; a file that cannot be written is named there too.
+  using Phase = RunPosition::Phase;
+  const std::string in_step = "speed stage 2, simulated time 0.617000 s of 2.000000 s; the result files hold the "
+                              "records written up to there.";
+  const std::string checks =
+      ", check that the mode shapes are normalised to unit modal mass, that the frequencies are in Hz and not in "
+      "rad/s, the scale factors of the irregularity in \"Irregularity.dat\", and that no stiffness or load is in a "
+      "wrong unit.";
+  const struct {
+    RunPosition position;
+    RunStop stop;
+    std::int32_t method;
+    std::string line;
+  } cases[] = {
+      {{Phase::integration, 2, 1234.0f, 4000}, {1, StopCause::blow_up}, method::newmark,
+       " Stopped by a blow-up of the system response: " + in_step + " Besides a shorter time step" + checks},
+      {{Phase::integration, 2, 1234.0f, 4000}, {1, StopCause::blow_up}, method::explicit_two_step,
+       " Stopped by a blow-up of the system response: " + in_step +
+           " Besides a shorter time step (or Newmark or Runge-Kutta in place of the explicit scheme)" + checks},
+      {{Phase::integration, 2, 1234.0f, 4000}, {130, StopCause::signal, SIGINT}, method::newmark,
+       " Stopped by SIGINT: " + in_step},
+      {{Phase::integration, 2, 1234.0f, 4000}, {1, StopCause::input}, method::newmark,
+       " Stopped by the input error above: " + in_step},
+      {{Phase::integration, 2, 0.0f, 0}, {1, StopCause::input}, method::newmark,
+       " Stopped by the input error above: speed stage 2, at its start; the result files hold the records written "
+       "up to there."},
+      {{Phase::response_recovery, 1, 0.0f, 0, 0.25f}, {143, StopCause::signal, SIGTERM}, method::runge_kutta,
+       " Stopped by SIGTERM: bridge response recovery, speed stage 1 recovered to 0.250000 s; the bulk files hold "
+       "the records up to there."},
+      {{Phase::response_recovery, 1, 0.0f, 0, 0.25f}, {1, StopCause::blow_up}, method::runge_kutta,
+       " Stopped by a blow-up of the system response: bridge response recovery, speed stage 1 recovered to "
+       "0.250000 s; the bulk files hold the records up to there. Besides a shorter time step" + checks},
+      {{Phase::start_up}, {1, StopCause::input}, method::newmark, ""},
+      {{Phase::start_up}, {130, StopCause::signal, SIGINT}, method::newmark, ""},
+  };
+  for (const auto& c : cases) {
+    test::TestContext t;
+    t->solution.time_step = 5.0E-4f;
+    t->solution.integration_method = c.method;
+    t->position = c.position;
+    EXPECT_EQ(stopped_run_line(*t, c.stop), c.line);
+  }
+  test::TestContext t;
+  t->solution.time_step = 5.0E-4f;
+  const std::string failure = "cannot write case/Res_AccResults_Bridge.bin: No space left on device";
+  for (const auto& [position, where] :
+       {std::pair{RunPosition{Phase::start_up}, std::string("at start-up, before the first speed stage")},
+        std::pair{RunPosition{Phase::integration, 2, 1234.0f, 4000},
+                  std::string("speed stage 2, simulated time 0.617000 s of 2.000000 s")},
+        std::pair{RunPosition{Phase::closing},
+                  std::string("after the bridge response recovery, as the result files were closed")}}) {
+    t->position = position;
+    EXPECT_EQ(file_failure_line(*t, failure), " Stopped by a file that cannot be written: " + where + "; " + failure + ".");
   }
 }
 

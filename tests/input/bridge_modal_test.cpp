@@ -596,6 +596,14 @@ TEST(BridgeModal, DampingRatiosThatTheModesGetAreRefusedBelow0AndWarnedOfFrom1) 
         warning + "2: bridge mode 4 has the damping ratio 3", critical},
        ""},
       {"pairs that are not increasing keep the constant ratio 0.02", "4 1 0.02 5", "2 2 0.02 5", {}, ""},
+      // F1 xi1 F2 xi2 typed for F1 F2 xi1 xi2: the second frequency, 0.02,
+      // is not above the first, and every mode takes the first ratio, 30.
+      {"a Rayleigh pair typed in the order F1 xi1 F2 xi2", "4 0.02 30 0.02", "0 0 0.02 0.02",
+       {warning + "1: bridge modes 1 to 3 have the damping ratio 30 (the second frequency, 0.02 Hz, is not above the "
+                  "first, 4 Hz, so every mode of the substructure takes the first ratio: the record holds F1, F2, "
+                  "then the ratio at F1 and the ratio at F2)",
+        critical},
+       ""},
       {"a Rayleigh pair whose ratio passes 1 at 40 Hz", "1 4 0.5 0.5", "0 0 0.02 0.02",
        {warning + "1: bridge mode 3 has the damping ratio 4.0",
         " (Rayleigh damping through 1 Hz, 0.5 and 4 Hz, 0.5)" + critical},
@@ -629,6 +637,72 @@ TEST(BridgeModal, DampingRatiosThatTheModesGetAreRefusedBelow0AndWarnedOfFrom1) 
       const std::string& end = k.lines[2 * i + 1];
       EXPECT_EQ(lines[i].substr(lines[i].size() - std::min(end.size(), lines[i].size())), end) << lines[i];
     }
+  }
+}
+
+TEST(BridgeModal, ModalDataThatNoBridgeOnItsBearingsHasStops) {
+  // Nodes 101 (the one interface node), 102 and 103; substructure 1 gives
+  // modes 1 and 2 (1 and 2 Hz) at 101 and 102, substructure 2 mode 3 (3 Hz)
+  // at 103.
+  const auto master = [](const std::string& excluded, const std::string& springs = "") {
+    return "3 1 " + std::string(springs.empty() ? "0" : "1") + " 0 3 " + excluded +
+           "\n101 0 0 0\n102 1 0 0\n103 2 0 0\n101\n" + springs +
+           "2\nmodal\\sub\na.txt\n2\n0 0 0.02 0.02\nmodal\\sub\nb.txt\n1\n0 0 0.02 0.02\n";
+  };
+  const auto file_a = [](const std::string& f2) {
+    return "(cycle/sec)\n1 0 1.0\n2 0 " + f2 + "\n(N,m)\n-\n(N,m)\n101 1 0 1 0 0 0 0\n102 1 0 1 0 0 0 0\n"
+                                               "101 2 0 0 1 0 0 0\n";
+  };
+  const auto file_b = [](const std::string& f, const std::string& records) {
+    return "(cycle/sec)\n1 0 " + f + "\n(N,m)\n-\n(N,m)\n103 1 0 1 0 0 0 0\n" + records;
+  };
+  const std::string without = " Warning: bridge modes without a frequency: 1 of 3; their quasi-static modal "
+                              "displacement is written as 0.\n";
+  const std::string file = "case/Modal_Substructure_Bridge.dat";
+  struct Case {
+    const char* what;
+    std::string master, a, b;
+    std::string stop;          // the line that names the fault, or none
+    std::string console = {};  // otherwise the console after the progress lines
+  };
+  const Case cases[] = {
+      // The shapes of two substructures add at a node that moves in both.
+      {"a node that translates in both substructures", master("0"), file_a("2.0"),
+       file_b("3.0", "101 1 0 0 0.001 0 0 0\n"),
+       file + " (substructures 1 and 2): node 101 translates in the mode shapes of both, in mode 1 of "
+              "modal/sub/a.txt and in mode 1 of modal/sub/b.txt: the motions of the two parts would add at the node; "
+              "a node that two substructures share must be held in translation (a support) in all of them but one"},
+      // A support that two substructures share turns in both; a translation
+      // of round-off there is no motion.
+      {"a support shared by both substructures", master("0"), file_a("2.0"),
+       file_b("3.0", "101 1 1e-12 0 0 0 0 0.5\n"), "", ""},
+      // A mode at 0 Hz in which the track moves: nothing holds the bridge.
+      {"a rigid-body mode that moves an interface node", master("0"), file_a("0.0"), file_b("3.0", ""),
+       file + " (bridge mode 2): mode 2 of modal/sub/a.txt has the frequency 0 Hz, and interface node 101 moves in "
+              "it: a rigid-body motion that nothing holds, in which the bridge would sink under the train; a bridge "
+              "on its bearings has none (exclude the mode, or give its frequency)"},
+      {"the same mode held by a spring-damper element", master("0", "101 102 0 1\n"), file_a("0.0"),
+       file_b("3.0", ""), "", without},
+      {"the same mode excluded", master("1 2 2"), file_a("0.0"), file_b("3.0", ""), "", without},
+      {"a mode at 0 Hz in which no interface node moves", master("0"), file_a("2.0"), file_b("0.0", ""), "",
+       without},
+      // Excluded ranges that take every mode leave a bridge that never moves.
+      {"excluded ranges that take every mode", master("2 1 2 3 3"), file_a("2.0"), file_b("3.0", ""), "",
+       " Warning: " + file + " (header: excluded mode ranges): modes 1 to 3 excluded, every mode that the "
+                             "substructures give: the bridge never moves, its mode shapes are all zero; the run goes "
+                             "on with it.\n"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    BridgeCase c(k.master, k.a, k.b);
+    const std::string progress = progress_line(1, 1) + progress_line(2, 1) + progress_line(1, 2);
+    if (!k.stop.empty()) {
+      EXPECT_EQ(c.stop_of(prepare_bridge_modal_data), 1);
+      EXPECT_EQ(c.t.console(), progress + error_line("\\Modal_Substructure_Bridge.dat", k.stop));
+      continue;
+    }
+    prepare_bridge_modal_data(*c.t);
+    EXPECT_EQ(c.t.console(), progress + k.console);
   }
 }
 

@@ -17,20 +17,29 @@ namespace tb {
 // longer fit it) and set to zero on every call, so a later call gives the
 // file's raw contents again. A missing file, a record that the file ends
 // before or that holds a value which is not a number, an excluded-range count
-// above the table, or a negative substructure count or mode count stops the
-// run with the data-error line for "\Modal_Substructure_Bridge.dat" and a line
-// naming the file, the record and the value; an output direction code outside
-// 1 to 6 with the data-error line for
-// "\Modal_Substructure_Bridge.dat:BridgeNodeOutput"; the substructures giving
-// more modes than bridge_mode_count with its own message.
+// above the table, a negative substructure count or mode count, numbers left
+// on the last line of a counted record (the header with its excluded ranges,
+// the node table, the interface nodes, the spring-damper elements, the output
+// points, a substructure's mode count and damping values), an excluded range
+// that is reversed or reaches outside modes 1 to bridge_mode_count, or one
+// modal file named by two substructures stops the run with the data-error
+// line for "\Modal_Substructure_Bridge.dat" and a line naming the file, the
+// record and the value; an output direction code outside 1 to 6 with the
+// data-error line for "\Modal_Substructure_Bridge.dat:BridgeNodeOutput", a
+// spring-damper element from a node to itself with the one for
+// "\Modal_Substructure_Bridge.dat:BridgeNonlinearSpringNode"; the
+// substructures giving more modes than bridge_mode_count with its own
+// message.
 void read_bridge_modal_master(RunContext& ctx);
 
 // Reads the master file, then every substructure's modal file on
 // unit_modal_file: the frequencies and the displacement mode shapes, stacked
 // substructure after substructure into the bridge's modes. Prints one
 // progress line per mode of every file. A modal file that is not there, a
-// frequency record that is missing or holds a value that is not a number, and
-// a mode-shape record that begins as one but holds such a value stop the run
+// frequency record that is missing or holds a value that is not a number or
+// a mode number given before, a mode-shape record that begins as one but
+// holds such a value, and a shape record of one of the substructure's modes
+// after a record of a later mode (records written node by node) stop the run
 // with the data-error line of the file; a frequency table or a shape table
 // that ends before the substructure's mode count with a line that names both
 // counts. An interface node that no modal file holds a mode-shape record of
@@ -43,9 +52,12 @@ void read_bridge_modal_files(RunContext& ctx);
 // ratio of every mode from its substructure's damping definition and zeroes
 // the shapes of the excluded modes. A Rayleigh pair whose two frequencies
 // are too close for single precision (the constants come out infinite or
-// NaN) stops with the master file's data-error line. Prints one console
-// line with the number of modes that have no frequency (0 Hz or below), when
-// there are any.
+// NaN), a node that translates in the modes of two substructures, and a mode
+// without a frequency in which an interface node moves and that no
+// spring-damper element holds stop with the master file's data-error line.
+// Prints one warning line when the excluded ranges take every mode that the
+// substructures give, and one console line with the number of modes that
+// have no frequency (0 Hz or below), when there are any.
 void prepare_bridge_modal_data(RunContext& ctx);
 
 // Replace the node numbers of the interface nodes, of the output points and

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "input/bridge_modal.h"
@@ -14,6 +15,7 @@
 #include "input/modal_damping.h"
 #include "input/modal_file.h"
 #include "input/read_errors.h"
+#include "input/value_warnings.h"
 #include "model/file_names.h"
 #include "platform/math_constants.h"
 #include "platform/texts.h"
@@ -110,10 +112,18 @@ void check_damping_ratios(RunContext& ctx) {
     const std::int32_t last = std::min(first + b.substructure_mode_counts(k) - 1, b.bridge_mode_count);
     const float f1 = b.damping_frequency_1(k), f2 = b.damping_frequency_2(k);
     const bool rayleigh = f2 - 1.0E-6f > f1 && f1 > 0.0f;
-    const std::string how = rayleigh ? " (Rayleigh damping through " + value_text(f1) + " Hz, " +
-                                           value_text(b.damping_ratio_1(k)) + " and " + value_text(f2) + " Hz, " +
-                                           value_text(b.damping_ratio_2(k)) + ")"
-                                     : "";
+    // A pair whose second frequency is not above the first gives no
+    // Rayleigh curve: every mode of the substructure takes the first ratio.
+    // The record is F1 F2 and then the two ratios; typed as F1 xi1 F2 xi2 it
+    // puts a frequency in the place of the first ratio.
+    std::string how;
+    if (rayleigh)
+      how = " (Rayleigh damping through " + value_text(f1) + " Hz, " + value_text(b.damping_ratio_1(k)) + " and " +
+            value_text(f2) + " Hz, " + value_text(b.damping_ratio_2(k)) + ")";
+    else if (f1 > 0.0f)
+      how = " (the second frequency, " + value_text(f2) + " Hz, is not above the first, " + value_text(f1) +
+            " Hz, so every mode of the substructure takes the first ratio: the record holds F1, F2, then the "
+            "ratio at F1 and the ratio at F2)";
     const std::string sub = "substructure " + std::to_string(k);
     OverdampedModes overdamped;
     for (std::int32_t j = first; j <= last; ++j) {
@@ -133,6 +143,184 @@ void check_damping_ratios(RunContext& ctx) {
   }
 }
 
+// A node stands still in a mode when its largest value there is at most
+// this fraction of the mode's largest value over the bridge's nodes: a
+// structural analysis prints the zero of a support as round-off (a sine at
+// the span's end, 1e-16 of the peak), not as motion, and single precision
+// keeps about seven digits, so a millionth of the peak is nothing that the
+// run resolves beside the peak.
+constexpr float kStillFraction = 1.0e-6f;
+
+// The largest value of each bridge mode over the bridge's nodes: of the
+// three translations, and of all six components.
+struct ModeShapeSizes {
+  std::vector<float> translation;  // index: bridge mode
+  std::vector<float> any;
+
+  explicit ModeShapeSizes(const BridgeModalModel& b)
+      : translation(static_cast<std::size_t>(std::max(b.bridge_mode_count, 0)) + 1, 0.0f),
+        any(translation.size(), 0.0f) {
+    for (int c = 1; c <= 6; ++c)
+      for (std::int32_t i = 1; i <= b.bridge_node_count; ++i)
+        for (std::int32_t j = 1; j <= b.bridge_mode_count; ++j) {
+          const float v = std::fabs(b.mode_shapes(j, i, c));
+          if (c <= 3) translation[j] = std::max(translation[j], v);
+          any[j] = std::max(any[j], v);
+        }
+  }
+};
+
+// Whether node position i translates in bridge mode j (its largest
+// translation beyond round-off).
+bool translates(const BridgeModalModel& b, const ModeShapeSizes& sizes, std::int32_t j, std::int32_t i) {
+  const float still = kStillFraction * sizes.translation[j];
+  for (int c = 1; c <= 3; ++c)
+    if (std::fabs(b.mode_shapes(j, i, c)) > still) return true;
+  return false;
+}
+
+// The largest difference of the six components of node positions i and k in
+// bridge mode j (k 0: against a node that stands still).
+float shape_difference(const BridgeModalModel& b, std::int32_t j, std::int32_t i, std::int32_t k) {
+  float d = 0.0f;
+  for (int c = 1; c <= 6; ++c)
+    d = std::max(d, std::fabs(b.mode_shapes(j, i, c) - (k > 0 ? b.mode_shapes(j, k, c) : 0.0f)));
+  return d;
+}
+
+// The first position of every node number in node_numbers.
+std::unordered_map<std::int32_t, std::int32_t> node_positions(const BridgeModalModel& b) {
+  std::unordered_map<std::int32_t, std::int32_t> position;
+  position.reserve(static_cast<std::size_t>(std::max(b.bridge_node_count, 0)));
+  for (std::int32_t i = 1; i <= b.bridge_node_count; ++i) position.emplace(b.node_numbers(i), i);
+  return position;
+}
+
+// Substructure k's modal file as it was opened, for a message.
+std::string modal_file_name(const BridgeModalModel& b, std::int32_t k) {
+  std::string name = std::string(trim_trailing_blanks(b.substructure_dirs(k))) + "/" +
+                     std::string(trim_trailing_blanks(b.substructure_files(k)));
+  std::replace(name.begin(), name.end(), '\\', '/');
+  return name;
+}
+
+// The substructure whose modes bridge mode j is, and its own number there.
+std::pair<std::int32_t, std::int32_t> substructure_of_mode(const BridgeModalModel& b, std::int32_t j) {
+  std::int32_t first = 1;
+  for (std::int32_t k = 1; k <= b.substructure_count; ++k) {
+    if (j < first + b.substructure_mode_counts(k)) return {k, j - first + 1};
+    first += b.substructure_mode_counts(k);
+  }
+  return {0, 0};
+}
+
+// One line when the excluded ranges take every mode that the substructures
+// give: every shape is then zero and the bridge never moves.
+void warn_if_every_mode_excluded(RunContext& ctx) {
+  const BridgeModalModel& b = ctx.bridge;
+  std::int64_t given = 0;
+  for (std::int32_t k = 1; k <= b.substructure_count; ++k) given += b.substructure_mode_counts(k);
+  given = std::min<std::int64_t>(given, b.bridge_mode_count);
+  if (given < 1 || b.excluded_range_count < 1) return;
+  std::vector<char> excluded(static_cast<std::size_t>(given) + 1, 0);
+  for (std::int32_t r = 1; r <= b.excluded_range_count; ++r) {
+    const std::int64_t last = std::min<std::int64_t>(b.excluded_mode_ranges(2, r), given);
+    for (std::int64_t j = b.excluded_mode_ranges(1, r); j <= last; ++j) excluded[static_cast<std::size_t>(j)] = 1;
+  }
+  if (std::count(excluded.begin() + 1, excluded.end(), 1) < given) return;
+  warn_of_implausible_value(ctx, bridge_master_file, ctx.control.unit_bridge_master, "header: excluded mode ranges",
+                            given == 1 ? "mode 1 excluded" : "modes 1 to " + std::to_string(given) + " excluded",
+                            given == 1 ? "the one mode that the substructures give"
+                                       : "every mode that the substructures give",
+                            "the bridge never moves, its mode shapes are all zero");
+}
+
+// A node that translates in the modes of two substructures moves as both
+// parts of the bridge at once: the shapes of the two add there (a modal file
+// of one part given again under another name, two files of overlapping
+// parts). The run stops naming the node, both files and a mode of each. A
+// node that substructures share at a support, held in translation by all of
+// them but one (a pier node between two simply supported spans, whose end
+// rotations are each span's own), is accepted.
+void check_substructures_apart(RunContext& ctx, const ModeShapeSizes& sizes) {
+  const BridgeModalModel& b = ctx.bridge;
+  const std::int32_t n = b.bridge_node_count;
+  std::vector<std::int32_t> owner(static_cast<std::size_t>(std::max(n, 0)) + 1, 0);  // the first mode that moves it
+  std::int32_t first = 1;
+  for (std::int32_t k = 1; k <= b.substructure_count; ++k) {
+    const std::int32_t last = std::min(first + b.substructure_mode_counts(k) - 1, b.bridge_mode_count);
+    for (std::int32_t j = first; j <= last; ++j) {
+      if (!(sizes.translation[j] > 0.0f)) continue;
+      for (std::int32_t i = 1; i <= n; ++i) {
+        if (!translates(b, sizes, j, i)) continue;
+        const std::int32_t earlier = owner[static_cast<std::size_t>(i)];
+        if (earlier == 0) {
+          owner[static_cast<std::size_t>(i)] = j;
+          continue;
+        }
+        const auto [other, other_mode] = substructure_of_mode(b, earlier);
+        if (other == k) continue;
+        stop_with_data_error(
+            ctx, bridge_master_file, ctx.control.unit_bridge_master,
+            "substructures " + std::to_string(other) + " and " + std::to_string(k),
+            "node " + std::to_string(b.node_numbers(i)) + " translates in the mode shapes of both, in mode " +
+                std::to_string(other_mode) + " of " + modal_file_name(b, other) + " and in mode " +
+                std::to_string(j - first + 1) + " of " + modal_file_name(b, k) +
+                ": the motions of the two parts would add at the node; a node that two substructures share must be "
+                "held in translation (a support) in all of them but one");
+      }
+    }
+    first += b.substructure_mode_counts(k);
+  }
+}
+
+// A mode without a frequency has no stiffness: under a load it moves on
+// without bound. When an interface node moves in it, the track carries the
+// train's weight into it and the bridge sinks under the train (5 m in a few
+// seconds), whatever its shape: a bridge on its bearings has no rigid-body
+// motion. The run stops naming the mode, its modal file and the interface
+// node that moves most in it, unless a spring-damper element of the bridge
+// holds the mode (its nodes I and J move differently in it: a girder on
+// bearings modelled as elements). A mode without a frequency in which no
+// interface node moves takes no part in the track's motion and is kept.
+void check_rigid_body_modes(RunContext& ctx, const ModeShapeSizes& sizes,
+                            const std::unordered_map<std::int32_t, std::int32_t>& position) {
+  const BridgeModalModel& b = ctx.bridge;
+  const auto at = [&](std::int32_t number) {
+    const auto p = position.find(number);
+    return p == position.end() ? 0 : p->second;
+  };
+  for (std::int32_t j = 1; j <= b.bridge_mode_count; ++j) {
+    if (b.mode_frequency(j) > 0.0f || !(sizes.any[j] > 0.0f)) continue;
+    // The interface node that moves most in the mode, when any moves.
+    const float still = kStillFraction * sizes.any[j];
+    std::int32_t moving = 0;
+    float most = still;
+    for (std::int32_t q = 1; q <= b.interface_node_count; ++q) {
+      const std::int32_t i = at(b.interface_nodes(q));
+      const float motion = i > 0 ? shape_difference(b, j, i, 0) : 0.0f;
+      if (motion > most) {
+        most = motion;
+        moving = b.interface_nodes(q);
+      }
+    }
+    if (moving == 0) continue;
+    bool held = false;
+    for (std::int32_t e = 1; e <= b.spring_element_count && !held; ++e) {
+      const std::int32_t i = at(b.spring_elements(e, 1)), k = at(b.spring_elements(e, 2));
+      held = i > 0 && k > 0 && shape_difference(b, j, i, k) > still;
+    }
+    if (held) continue;
+    const auto [sub, own] = substructure_of_mode(b, j);
+    stop_with_data_error(ctx, bridge_master_file, ctx.control.unit_bridge_master, "bridge mode " + std::to_string(j),
+                         "mode " + std::to_string(own) + " of " + modal_file_name(b, sub) +
+                             " has the frequency 0 Hz, and interface node " + std::to_string(moving) +
+                             " moves in it: a rigid-body motion that nothing holds, in which the bridge would sink "
+                             "under the train; a bridge on its bearings has none (exclude the mode, or give its "
+                             "frequency)");
+  }
+}
+
 }  // namespace
 
 void read_bridge_modal_files(RunContext& ctx) {
@@ -142,9 +330,7 @@ void read_bridge_modal_files(RunContext& ctx) {
 
   // First position of every node number in node_numbers, the lookup of every
   // mode-shape record (the files list all nodes of the structural model).
-  std::unordered_map<std::int32_t, std::int32_t> position;
-  position.reserve(static_cast<std::size_t>(std::max(b.bridge_node_count, 0)));
-  for (std::int32_t i = 1; i <= b.bridge_node_count; ++i) position.emplace(b.node_numbers(i), i);
+  const std::unordered_map<std::int32_t, std::int32_t> position = node_positions(b);
 
   // The node positions that some modal file gives a shape, and the files
   // that give modes, for the check of the nodes whose shapes the run uses.
@@ -226,23 +412,19 @@ void prepare_bridge_modal_data(RunContext& ctx) {
     d += b.substructure_mode_counts(k);
   }
 
-  // Excluded modes: each pair ordered and clamped to the bridge's modes and
-  // stored back; the shapes of its modes are set to zero (frequencies and
-  // damping ratios stay).
-  for (std::int32_t r = 1; r <= b.excluded_range_count; ++r) {
-    std::int32_t first = b.excluded_mode_ranges(1, r), last = b.excluded_mode_ranges(2, r);
-    if (first > last) std::swap(first, last);
-    if (first <= 0) first = 1;
-    if (last >= m) last = m;
-    b.excluded_mode_ranges(1, r) = first;
-    b.excluded_mode_ranges(2, r) = last;
-  }
+  // Excluded modes: the shapes of the modes of every range (each within the
+  // bridge's modes, first to last, as the master file's reader requires) are
+  // set to zero; frequencies and damping ratios stay.
   for (int c = 1; c <= 6; ++c)
     for (std::int32_t i = 1; i <= n; ++i)
       for (std::int32_t r = 1; r <= b.excluded_range_count; ++r)
         for (std::int32_t j = b.excluded_mode_ranges(1, r); j <= b.excluded_mode_ranges(2, r); ++j)
           b.mode_shapes(j, i, c) = 0.0f;
+  warn_if_every_mode_excluded(ctx);
 
+  const ModeShapeSizes sizes(b);
+  check_substructures_apart(ctx, sizes);
+  check_rigid_body_modes(ctx, sizes, node_positions(b));
   check_damping_ratios(ctx);
 
   // Modes that the modal files give no frequency (a mode count above the

@@ -1,7 +1,9 @@
 // Reader of the bridge modal master file "Modal_Substructure_Bridge.dat".
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -45,6 +47,32 @@ void check_master_read(RunContext& ctx, std::int32_t status, const RecordName& r
   stop_with_bad_value(ctx, label, ctx.control.unit_bridge_master, record, problem);
 }
 
+// The excluded mode ranges of the header, each (first mode, last mode): a
+// range that is reversed, or that names a mode the bridge does not have (below
+// 1 or beyond the header's mode count), is refused rather than put in order
+// or cut to the bridge's modes, which would exclude modes that the file does
+// not name.
+void check_excluded_ranges(RunContext& ctx, std::size_t counts_line) {
+  const BridgeModalModel& b = ctx.bridge;
+  const std::int32_t m = b.bridge_mode_count, ne = b.excluded_range_count;
+  for (std::int32_t r = 1; r <= ne; ++r) {
+    const std::int32_t first = b.excluded_mode_ranges(1, r), last = b.excluded_mode_ranges(2, r);
+    const std::string range = std::to_string(first) + " to " + std::to_string(last);
+    const std::string modes = "the bridge's modes are 1 to " + std::to_string(m) + ", the header's mode count";
+    std::string problem;
+    if (first > last)
+      problem = range + ", reversed: a range gives its first mode, then its last (" + std::to_string(last) + " " +
+                std::to_string(first) + ")";
+    else if (first < 1)
+      problem = range + ", below mode 1: " + modes;
+    else if (last > m)
+      problem = range + ", beyond the bridge's " + std::to_string(m) + (m == 1 ? " mode" : " modes") + ": " + modes;
+    if (!problem.empty())
+      stop_with_bad_value(ctx, bridge_master_file, ctx.control.unit_bridge_master,
+                          counted_entry("excluded mode range", r, ne, counts_line), problem);
+  }
+}
+
 // The header: the five counts, the number of excluded ranges and that many
 // (first mode, last mode) pairs, all one read statement. The pair count is
 // known only once it has been read, so the statement is read once for the
@@ -75,6 +103,8 @@ std::size_t read_master_header(RunContext& ctx, std::int32_t unit) {
   if (ne > 0)
     targets.push_back(ReadTarget::ints(b.excluded_mode_ranges.at_ptr(1, 1), static_cast<std::size_t>(2 * ne)));
   check_master_read(ctx, read_list(ctx.units, unit, targets), record);
+  check_record_ends_its_line(ctx, bridge_master_file, unit, counted("excluded mode range", ne, counts_line, 2));
+  check_excluded_ranges(ctx, counts_line);
 
   // The node table, the interface nodes, the spring elements and the output
   // points follow in this file: a count that the rest of it cannot hold is
@@ -85,15 +115,17 @@ std::size_t read_master_header(RunContext& ctx, std::int32_t unit) {
   return counts_line;
 }
 
-// One row of several values per entry i = 1..count: (i, 1..columns).
+// One row of several values per entry i = 1..count: (i, 1..columns); the
+// rows' last line must end with the last row.
 void read_rows(RunContext& ctx, std::int32_t unit, Array2<std::int32_t>& a, std::int32_t count, std::int32_t columns,
-               const RecordName& record) {
+               const CountedRecord& record) {
   std::vector<ReadTarget> targets;
   targets.reserve(static_cast<std::size_t>(count));
   for (std::int32_t i = 1; i <= count; ++i)
     targets.push_back(ReadTarget::ints(a.at_ptr(i, 1), static_cast<std::size_t>(columns),
                                        static_cast<std::ptrdiff_t>(a.stride(2))));
   check_master_read(ctx, read_list(ctx.units, unit, targets), record);
+  check_record_ends_its_line(ctx, bridge_master_file, unit, record);
 }
 
 // The first line that is not blank, taken as text (trailing blanks dropped).
@@ -122,6 +154,35 @@ std::string lines_text(const Array1<std::int32_t>& lines) {
   return t;
 }
 
+// The modal file of substructure i as it is opened: its directory line and
+// its file line joined, with "/" between directories, "." and ".." steps
+// taken.
+std::string modal_file_path(const BridgeModalModel& b, std::int32_t i) {
+  std::string name = std::string(trim_trailing_blanks(b.substructure_dirs(i))) + "/" +
+                     std::string(trim_trailing_blanks(b.substructure_files(i)));
+  std::replace(name.begin(), name.end(), '\\', '/');
+  return std::filesystem::path(name).lexically_normal().generic_string();
+}
+
+// Each substructure is a part of the bridge with modes of its own: one modal
+// file named by two substructures would give its modes twice, and the shapes
+// of the two copies add at every node (the example's girder twice as
+// flexible). Refused, naming both substructures and the file.
+void check_modal_files_distinct(RunContext& ctx, std::size_t count_line) {
+  const BridgeModalModel& b = ctx.bridge;
+  const std::int32_t s = b.substructure_count;
+  std::unordered_map<std::string, std::int32_t> named;
+  for (std::int32_t i = 1; i <= s; ++i) {
+    const auto [at, first] = named.emplace(modal_file_path(b, i), i);
+    if (first) continue;
+    stop_with_data_error(ctx, bridge_master_file, ctx.control.unit_bridge_master,
+                         counted_entry("substructure", i, s, count_line, "file line"),
+                         "modal file " + at->first + ", which substructure " + std::to_string(at->second) +
+                             " names too: its modes would be taken twice and their shapes add, as if that part of "
+                             "the bridge were twice as flexible; each substructure needs a modal file of its own");
+  }
+}
+
 // The substructure list; header_line holds the header's mode count.
 void read_substructure_list(RunContext& ctx, std::int32_t unit, std::size_t header_line) {
   BridgeModalModel& b = ctx.bridge;
@@ -144,6 +205,7 @@ void read_substructure_list(RunContext& ctx, std::int32_t unit, std::size_t head
     read_text_line(ctx, unit, b.substructure_dirs(i), entry("directory line"));
     read_text_line(ctx, unit, b.substructure_files(i), entry("file line"));
     check_master_read(ctx, read_list(ctx.units, unit, {b.substructure_mode_counts(i)}), entry("mode count"));
+    check_record_ends_its_line(ctx, bridge_master_file, unit, entry("mode count"));
     b.substructure_mode_count_lines(i) = static_cast<std::int32_t>(last_read_line(ctx.units, unit));
     // A negative count would shift the following substructures' modes.
     if (b.substructure_mode_counts(i) < 0)
@@ -154,7 +216,10 @@ void read_substructure_list(RunContext& ctx, std::int32_t unit, std::size_t head
         read_list(ctx.units, unit,
                   {b.damping_frequency_1(i), b.damping_frequency_2(i), b.damping_ratio_1(i), b.damping_ratio_2(i)}),
         entry("damping frequencies and ratios"));
+    check_record_ends_its_line(ctx, bridge_master_file, unit, entry("damping frequencies and ratios"));
   }
+
+  check_modal_files_distinct(ctx, count_line);
 
   std::int64_t modes = 0;
   for (std::int32_t i = 1; i <= s; ++i) modes += b.substructure_mode_counts(i);
@@ -179,7 +244,6 @@ void read_bridge_modal_master(RunContext& ctx) {
   check_read_status(ctx, opened, bridge_master_file, unit);
 
   const std::size_t counts_line = read_master_header(ctx, unit);
-  const std::size_t header_line = last_read_line(ctx.units, unit);
   const std::int32_t n = b.bridge_node_count, ni = b.interface_node_count, k = b.spring_element_count,
                      p = b.output_point_count, m = b.bridge_mode_count;
 
@@ -209,14 +273,29 @@ void read_bridge_modal_master(RunContext& ctx) {
       targets.push_back(ReadTarget::reals(b.node_coordinates.at_ptr(i, 1), 3,
                                           static_cast<std::ptrdiff_t>(b.node_coordinates.stride(2))));
     }
-    check_master_read(ctx, read_list(ctx.units, unit, targets), counted("node", n, header_line, 4));
+    const CountedRecord nodes = counted("node", n, counts_line, 4);
+    check_master_read(ctx, read_list(ctx.units, unit, targets), nodes);
+    if (n >= 1) check_record_ends_its_line(ctx, bridge_master_file, unit, nodes);
   }
-  if (ni >= 1)
-    check_master_read(ctx, read_list(ctx.units, unit, {b.interface_nodes.span()}),
-                      counted("interface node", ni, header_line));
-  if (k >= 1) read_rows(ctx, unit, b.spring_elements, k, 4, counted("spring-damper element", k, header_line, 4));
+  if (ni >= 1) {
+    const CountedRecord interface = counted("interface node", ni, counts_line);
+    check_master_read(ctx, read_list(ctx.units, unit, {b.interface_nodes.span()}), interface);
+    check_record_ends_its_line(ctx, bridge_master_file, unit, interface);
+  }
+  if (k >= 1) {
+    read_rows(ctx, unit, b.spring_elements, k, 4, counted("spring-damper element", k, counts_line, 4));
+    // An element from a node to itself is never stretched: its spring and
+    // damper act on nothing.
+    for (std::int32_t e = 1; e <= k; ++e)
+      if (b.spring_elements(e, 1) == b.spring_elements(e, 2))
+        master_bad_value(ctx, "spring-damper element " + std::to_string(e),
+                         "nodes I and J both " + std::to_string(b.spring_elements(e, 1)) +
+                             ": an element from a node to itself is never stretched, its spring and damper act on "
+                             "nothing",
+                         bridge_spring_nodes_section);
+  }
   if (p >= 1) {
-    read_rows(ctx, unit, b.output_points, p, 2, counted("output point", p, header_line, 2));
+    read_rows(ctx, unit, b.output_points, p, 2, counted("output point", p, counts_line, 2));
     // The direction code selects one of the six mode-shape components.
     for (std::int32_t q = 1; q <= p; ++q)
       if (b.output_points(q, 2) < 1 || b.output_points(q, 2) > 6)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "input/input_paths.h"
 #include "input/read_errors.h"
@@ -86,6 +87,29 @@ struct ShapeTableEnd {
                            std::to_string(modes) + (modes == 1 ? " mode" : " modes"));
 }
 
+// What a read of the list reader leaves in a text unit besides the records,
+// kept across reads that must leave no trace (a look ahead).
+struct ReadState {
+  std::size_t position = 0, bad_value_line = 0, failed_item = 0;
+  std::size_t last_value_line = 0, last_value_end = 0, last_repeat_left = 0;
+  std::string bad_value_text, bad_value_problem;
+
+  explicit ReadState(const TextUnit& t)
+      : position(t.position), bad_value_line(t.bad_value_line), failed_item(t.failed_item),
+        last_value_line(t.last_value_line), last_value_end(t.last_value_end), last_repeat_left(t.last_repeat_left),
+        bad_value_text(t.bad_value_text), bad_value_problem(t.bad_value_problem) {}
+  void restore(TextUnit& t) const {
+    t.position = position;
+    t.bad_value_line = bad_value_line;
+    t.failed_item = failed_item;
+    t.last_value_line = last_value_line;
+    t.last_value_end = last_value_end;
+    t.last_repeat_left = last_repeat_left;
+    t.bad_value_text = bad_value_text;
+    t.bad_value_problem = bad_value_problem;
+  }
+};
+
 }  // namespace
 
 CaseVariant search_marker_noting_case(UnitTable& units, std::int32_t unit, std::string& line,
@@ -122,6 +146,8 @@ void ModalFile::read_frequencies(Array1<float>& frequency, std::int32_t first_mo
   const std::size_t title_line = current_line(ctx_.units, unit_);
   std::size_t first_line = 0, table_end = 0;
   std::int32_t q = 0;
+  // The line of the record of each of the file's modes read so far.
+  std::vector<std::size_t> given(static_cast<std::size_t>(std::max(mode_count_, 0)) + 1, 0);
   for (std::int32_t r = 1; r <= mode_count_; ++r) {
     float second = 0.0f, value = 0.0f;
     const std::string record = "frequency table, record " + std::to_string(r) + " of " + std::to_string(mode_count_);
@@ -140,6 +166,16 @@ void ModalFile::read_frequencies(Array1<float>& frequency, std::int32_t first_mo
     if (q < 1 || q > mode_count_)
       stop_with_bad_value(ctx_, label_, unit_, record,
                           "mode number " + std::to_string(q) + ", must be 1 to " + std::to_string(mode_count_));
+    // The table's first mode_count() records give the frequencies of modes
+    // 1 to mode_count(), each once: a mode given twice leaves another without
+    // a frequency (a rigid-body mode, in effect).
+    if (given[static_cast<std::size_t>(q)] > 0)
+      stop_with_bad_value(ctx_, label_, unit_, record,
+                          "mode number " + std::to_string(q) + ", given on line " +
+                              std::to_string(given[static_cast<std::size_t>(q)]) + " too: the first " +
+                              std::to_string(mode_count_) + " records must give each of modes 1 to " +
+                              std::to_string(mode_count_) + " once");
+    given[static_cast<std::size_t>(q)] = table_end;
     // The modal stiffness is (2 pi f)^2 and the modal damping 2 xi (2 pi f):
     // a frequency below 0 would turn the damping's sign.
     if (value < 0.0f)
@@ -208,10 +244,24 @@ std::optional<std::size_t> ModalFile::find_internal_force_header() {
   return current_line(ctx_.units, unit_);
 }
 
+void ModalFile::check_mode_order(const ModeTable& table, ModeOrder& order, std::int32_t number, std::int32_t mode,
+                                 std::size_t line) {
+  if (mode < 1) return;
+  if (mode <= mode_count_ && mode < order.latest)
+    stop_with_data_error(ctx_, label_, unit_, table.record,
+                         "line " + std::to_string(line) + " holds a record of mode " + std::to_string(mode) + " (" +
+                             std::string(table.numbered) + " " + std::to_string(number) + ") after one of mode " +
+                             std::to_string(order.latest) + " (line " + std::to_string(order.latest_line) +
+                             "): the records must come mode by mode, every record of mode 1, then every record of "
+                             "mode 2, and so on");
+  if (mode >= order.latest) order = {mode, line};
+}
+
 void ModalFile::read_mode_table(const ModeTable& table, std::span<float> values, const ModeRecordStore& store,
                                 const ShortRecordCheck& short_record) {
-  const TextUnit* text = ctx_.units.text(unit_);
+  TextUnit* text = ctx_.units.text(unit_);
   ShapeTableEnd end{table.header_line};
+  ModeOrder order;
   std::int32_t j = 1;
   while (j <= mode_count_) {
     std::int32_t number = 0;
@@ -231,7 +281,10 @@ void ModalFile::read_mode_table(const ModeTable& table, std::span<float> values,
       if (past_its_line && (st == io_status::ok || leading_value_count(ctx_.units, unit_, line) >= 2))
         short_record(line);
     }
-    if (st == io_status::ok) end.record(mode, last_read_line(ctx_.units, unit_));
+    if (st == io_status::ok) {
+      end.record(mode, last_read_line(ctx_.units, unit_));
+      check_mode_order(table, order, number, mode, last_read_line(ctx_.units, unit_));
+    }
     if (st == io_status::ok && mode == j) {
       store(number, j, values);
       continue;
@@ -248,6 +301,21 @@ void ModalFile::read_mode_table(const ModeTable& table, std::span<float> values,
       stop_at_mode_table_end(ctx_, label_, unit_, index_, st, std::string(table.record) + ", mode " + std::to_string(j),
                              end.holds("the " + std::string(table.record)));
   }
+
+  // The records after the last mode taken are not stored, but a record of a
+  // mode taken among them would be lost: they are read for their order, up
+  // to the first line that is not a record, and the file is left where the
+  // table's reading left it.
+  if (!table.order_to_table_end || !text || mode_count_ < 1) return;
+  const ReadState after_table(*text);
+  for (;;) {
+    std::int32_t number = 0, mode = 0;
+    const std::int32_t st =
+        read_list(ctx_.units, unit_, {number, mode, ReadTarget::reals(values.data(), values.size())});
+    if (st != io_status::ok) break;
+    check_mode_order(table, order, number, mode, last_read_line(ctx_.units, unit_));
+  }
+  after_table.restore(*text);
 }
 
 void ModalFile::close() { ctx_.units.close(unit_); }

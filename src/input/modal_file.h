@@ -50,6 +50,11 @@ struct ModeTable {
   // from") and the substructure; no line when `pass` is empty.
   std::string_view pass = {};
   std::string_view table = {};
+  std::string_view numbered = "node";  // what a record's number names: "node", "element"
+  // Whether the records after the substructure's last mode, up to the end of
+  // the table, are read for their order too (the start-up passes; the
+  // recovery reads files that the start-up has checked).
+  bool order_to_table_end = true;
 };
 
 // Receives a record of mode j of a mode table: its node or element number,
@@ -109,7 +114,11 @@ class ModalFile {
   // j + 1. A record that begins as one (a number and a mode) but holds a
   // value that is not a number stops the run; a table that ends before mode
   // mode_count() stops with a line naming the modes it holds and the master
-  // file's count. With short_record, a record whose values do not all stand
+  // file's count. The records must come mode by mode: a record of one of
+  // the substructure's modes after a record of a later mode (a table written
+  // node by node, or modes out of order), up to the table's end with
+  // order_to_table_end, stops the run naming it, the records after it being
+  // lost to their mode. With short_record, a record whose values do not all stand
   // on the line of its first value calls it with that line: so does one
   // whose read runs on past its line to the end of the file or to a line
   // that is not numbers.
@@ -119,6 +128,19 @@ class ModalFile {
   void close();
 
  private:
+  // The order of a mode table's records, every record of mode 1, then every
+  // record of mode 2, and so on: the latest mode of a record so far and the
+  // line of its last record.
+  struct ModeOrder {
+    std::int32_t latest = 0;
+    std::size_t latest_line = 0;
+  };
+  // Refuses a record (its number and mode, the line of its first value) of
+  // one of the substructure's modes that comes after a record of a later
+  // mode; notes the latest mode so far in `order`.
+  void check_mode_order(const ModeTable& table, ModeOrder& order, std::int32_t number, std::int32_t mode,
+                        std::size_t line);
+
   RunContext& ctx_;
   std::int32_t unit_;
   std::int32_t index_;       // substructure i

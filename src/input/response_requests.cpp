@@ -64,7 +64,7 @@ struct Range {
 // component count is a data error: such a request names no well-defined set
 // of numbers (a node range count one too large would take the element range
 // count as a node range and drop every element request).
-std::vector<Range> read_ranges(RunContext& ctx, bool with_components) {
+std::vector<Range> read_ranges(RunContext& ctx, bool with_components, std::string& last_record) {
   const std::int32_t unit = ctx.control.unit_bridge_master;
   const std::string kind = with_components ? "Post section, element range" : "Post section, node range";
   std::int32_t n = 0;
@@ -79,6 +79,7 @@ std::vector<Range> read_ranges(RunContext& ctx, bool with_components) {
                                 ? read_list(ctx.units, unit, {g.first, g.last, g.step, g.components})
                                 : read_list(ctx.units, unit, {g.first, g.last, g.step});
     check_master_read(ctx, st, counted_entry(kind, r, n, count_line));
+    check_record_ends_its_line(ctx, bridge_master_file, unit, counted_entry(kind, r, n, count_line));
     const bool backwards = (g.step > 0 && g.last < g.first) || (g.step < 0 && g.last > g.first);
     if (g.step == 0 || backwards)
       request_error(ctx, record,
@@ -88,6 +89,7 @@ std::vector<Range> read_ranges(RunContext& ctx, bool with_components) {
       request_error(ctx, record, "component count " + std::to_string(g.components) + ", must be 0 or more");
     ranges.push_back(g);
   }
+  last_record = n > 0 ? RecordName(counted_entry(kind, n, n, count_line)).text() : kind + " count";
   return ranges;
 }
 
@@ -109,15 +111,44 @@ void read_post_section(RunContext& ctx) {
   const std::int32_t unit = ctx.control.unit_bridge_master;
   const std::int64_t m = std::max(ctx.bridge.bridge_mode_count, 0);
 
+  // The lines between the substructure list and the "Post" line (or the end
+  // of the file) are text: one that begins with a number holds values that
+  // no count asks for (a substructure count lowered with its entries left).
+  const std::size_t list_end = last_read_line(ctx.units, unit);
+  const std::size_t stray = first_number_line_after_last_read(ctx.units, unit);
   std::string line;
   std::int32_t status = read_text_record(ctx.units, unit, line, kMarkerLineWidth);
   const CaseVariant variant = search_marker_noting_case(ctx.units, unit, line, "Post", "post", status);
+  const bool post = status != io_status::end_of_file;
+  const std::size_t post_line = post ? last_read_line(ctx.units, unit) : 0;
+  if (stray > 0 && (!post || stray < post_line)) {
+    const std::string at = "line " + std::to_string(stray) +
+                           " begins with a number after the substructure list, which ends on line " +
+                           std::to_string(list_end);
+    const std::string left = "an entry left in place when the substructure count was lowered";
+    if (post)
+      stop_with_data_error(ctx, bridge_master_file, unit, "substructure list",
+                           at + ", and before the \"Post\" line " + std::to_string(post_line) +
+                               ": values that no count asks for (" + left + "); the lines between must be text");
+    // Without the "Post" line the numbers are most likely the requests under
+    // a marker line that is missing or misspelt.
+    const std::string variant_text = variant.line > 0 ? "; line " + std::to_string(variant.line) + " holds \"" +
+                                                            variant.text +
+                                                            "\", but \"Post\" is matched with its letter case"
+                                                      : std::string();
+    stop_with_data_error(ctx, bridge_master_file, unit, "substructure list",
+                         at + ", and no line holds \"Post\": values that no count asks for (the requests of a "
+                              "\"Post\" line that is missing or misspelt" +
+                             variant_text + ", or " + left + "); the lines after the substructure list must be text");
+  }
   std::vector<Range> node_ranges;
   std::vector<Range> element_ranges;
-  if (status != io_status::end_of_file) {
+  if (post) {
     check_master_read(ctx, status, "Post section");
-    node_ranges = read_ranges(ctx, false);
-    element_ranges = read_ranges(ctx, true);
+    std::string last_record;
+    node_ranges = read_ranges(ctx, false, last_record);
+    element_ranges = read_ranges(ctx, true, last_record);
+    check_nothing_after_last_record(ctx, bridge_master_file, unit, last_record);
   } else {
     report_no_post_section(ctx, variant);
   }
@@ -294,7 +325,8 @@ UnlistedRequests read_modal_files(RunContext& ctx, ModalPass pass) {
     ModalFile f(ctx, unit, i);
     if (nn > 0) {
       const std::size_t header_line = f.pass_displacement_headers();
-      f.read_mode_table({"displacement mode shapes", header_line, progress, text::displacement_modes_from},
+      f.read_mode_table({"displacement mode shapes", header_line, progress, text::displacement_modes_from, "node",
+                         !storing},
                         std::span<float>(values.data(), 6), store_node);
     }
     // A file without the "Stress" line gives no internal forces (the
@@ -303,7 +335,8 @@ UnlistedRequests read_modal_files(RunContext& ctx, ModalPass pass) {
       if (const std::optional<std::size_t> header_line = f.find_internal_force_header()) {
         ShortRecordCheck short_record;
         if (!storing) short_record = [&](std::size_t line) { refuse_force_components(ctx, f, unit, line); };
-        f.read_mode_table({"internal-force mode shapes", *header_line, progress, text::internal_force_modes_from},
+        f.read_mode_table({"internal-force mode shapes", *header_line, progress, text::internal_force_modes_from,
+                           "element", !storing},
                           std::span<float>(values.data(), static_cast<std::size_t>(cmax)), store_element,
                           short_record);
       }

@@ -9,11 +9,13 @@ namespace tb {
 
 // Reads the bridge master file raw and its post-processing section: the
 // requested node and element ranges after the "Post" line, into the request
-// lists of ResponseRecoveryTables. A file without the "Post" line, or that
-// ends before a range count, requests nothing (of that kind on). A range
-// count that is no number or negative, a range cut short, a step of 0, a
-// range whose last number lies before its first in the step's direction or a
-// negative component count stops with the master file's data-error line.
+// lists of ResponseRecoveryTables. A file without the "Post" line requests
+// nothing. A range count that is missing, no number or negative, a range cut
+// short or with numbers left on its line, a step of 0, a range whose last
+// number lies before its first in the step's direction, a negative component
+// count, and a line that begins with a number between the substructure list
+// and the "Post" line (or after the list, when no line holds "Post") or after
+// the last range stop with the master file's data-error line.
 // Then looks the requests up in every substructure's modal file, as the
 // recovery will read them, and prints one console line for each requested
 // node or element number that no file lists (its responses are zero). Run

@@ -21,7 +21,7 @@ namespace {
 // ranges, the second and third on the line after the header.
 const std::string kMaster =
     "5 3 2 2 7 3 2 2\n"
-    "  9 6  -3 0\n"
+    "  6 7  7 7\n"
     "101 0.0 0.0 0.0   102 10.0 0.0 2.0\n"
     "103 20.0 1.0 5.0\n"
     "104 30.0 -1.5 0.5   105 40.0 0.0 0.0\n"
@@ -67,7 +67,8 @@ const std::string kModalA =
     " 105 4  -4.1 -4.2 -4.3 -4.4 -4.5 -4.6\n";
 
 // The line after the first "(N,m)" line is itself the second; the file holds
-// one mode more than it is asked for.
+// one mode more than it is asked for. Node 105, which moves in file a, is a
+// support of this substructure: it turns, but does not translate.
 const std::string kModalB =
     " FREQUENCIES (cycle/sec)\n"
     "  1  0.0  2.0\n"
@@ -75,7 +76,7 @@ const std::string kModalB =
     " DISPLACEMENTS (N,m)\n"
     " NODE MODE (N,m)\n"
     " 104 1 0.5 0 0 0 0 0.01\n"
-    " 105 1 0.6 0 0 0 0 0.02\n"
+    " 105 1 0 0 0 0 0 0.02\n"
     " 103 2 0 1 0 0 0 0\n"
     " 103 3 7 7 7 7 7 7\n";
 
@@ -131,8 +132,8 @@ TEST(BridgeModal, FixtureBridgeIsReadAndPrepared) {
   // second file's modes follow the first's; mode 7 has none.
   EXPECT_EQ(values(b.mode_frequency), (std::vector<float>{1.5f, 3.0f, 5.6f, 20.0f, 2.0f, 4.0f, 0.0f}));
 
-  // Shapes, components converted like the axes; modes 2 and 6 excluded
-  // (pairs (2, 2) and (9, 6) -> (6, 7)), mode 3 has no record, node 999 and
+  // Shapes, components converted like the axes; modes 2, 6 and 7 excluded
+  // (pairs (2, 2), (6, 7) and (7, 7)), mode 3 has no record, node 999 and
   // the second file's third mode are not read.
   Array3<float> shapes(7, 5, 6);
   auto set = [&](int mode, int node, std::vector<float> v) {
@@ -144,13 +145,13 @@ TEST(BridgeModal, FixtureBridgeIsReadAndPrepared) {
   set(4, 1, {4.1f, 4.3f, -4.2f, 4.4f, 4.6f, -4.5f});
   set(4, 5, {-4.1f, -4.3f, 4.2f, -4.4f, -4.6f, 4.5f});
   set(5, 4, {0.5f, 0, 0, 0, 0.01f, 0});
-  set(5, 5, {0.6f, 0, 0, 0, 0.02f, 0});
+  set(5, 5, {0, 0, 0, 0, 0.02f, 0});
   EXPECT_EQ(values(b.mode_shapes), values(shapes));
 
-  // Excluded pairs stored ordered and clamped: (-3, 0) becomes (1, 0).
+  // Excluded pairs stored as read.
   EXPECT_EQ(b.excluded_range_count, 3);
   EXPECT_EQ(std::vector<std::int32_t>(b.excluded_mode_ranges.data(), b.excluded_mode_ranges.data() + 6),
-            (std::vector<std::int32_t>{2, 2, 6, 7, 1, 0}));
+            (std::vector<std::int32_t>{2, 2, 6, 7, 7, 7}));
 
   // Damping: substructure 1 constant (F2 - 1e-6 <= F1), substructure 2
   // Rayleigh through 0.02 at 1 and 10 Hz for its modes and the mode after
@@ -270,7 +271,13 @@ TEST(BridgeModal, MasterWithoutNodesPassesOverTheNodeRecord) {
 TEST(BridgeModal, MasterFileErrors) {
   const std::string master = "\\Modal_Substructure_Bridge.dat";
   const std::string output = "\\Modal_Substructure_Bridge.dat:BridgeNodeOutput";
+  const std::string springs = "\\Modal_Substructure_Bridge.dat:BridgeNonlinearSpringNode";
   const std::string file = "case/Modal_Substructure_Bridge.dat";
+  const auto left_over = [](int count) {
+    return " after the last value that the count " + std::to_string(count) +
+           " asks for: a count lower than the values given, or values left in place when the count was changed; a "
+           "text after the values must begin with a letter or \"!\"";
+  };
   const std::string too_many =
       " " + std::string(text::too_many_modes) + "\n" +
       error_line(master, file + " (substructure mode counts): bad value 35 modes in the substructures (mode counts "
@@ -322,8 +329,52 @@ TEST(BridgeModal, MasterFileErrors) {
        error_line(output, file + " (output points): bad value direction 7 of output point 1, must be 1 to 6")},
       {"output direction code 0", "1 0 0 2 0 0\n5 0 0 0\n5 1 5 0\n0\n",
        error_line(output, file + " (output points): bad value direction 0 of output point 2, must be 1 to 6")},
-      {"more modes than the bridge has", "0 0 0 0 34 0\n\n2\nd\nf\n20\n0 0 0.02 0.02\nd\nf\n15\n0 0 0.02 0.02\n",
+      {"more modes than the bridge has", "0 0 0 0 34 0\n\n2\nd\nf\n20\n0 0 0.02 0.02\nd\ng\n15\n0 0 0.02 0.02\n",
        too_many},
+      // Numbers left on the last line of a record whose length a count gives:
+      // a count lowered with its values left in place.
+      {"an excluded range left after its count", "0 0 0 0 3 0 2 2\n\n0\n",
+       error_line(master, file + " (excluded mode range 1 to 0; count on line 1): line 1 holds 2 more numbers" +
+                              left_over(0))},
+      {"a node left on the last node line", "1 0 0 0 3 0\n1 0 0 0  2 0 0 0\n0\n",
+       error_line(master, file + " (node 1 to 1; count on line 1): line 2 holds 4 more numbers" + left_over(1))},
+      {"an interface node left", "1 2 0 0 3 0\n1 0 0 0\n1 1 1\n0\n",
+       error_line(master, file + " (interface node 1 to 2; count on line 1): line 3 holds 1 more number" +
+                              left_over(2))},
+      {"a spring-damper element left", "2 0 1 0 3 0\n1 0 0 0\n2 1 0 0\n1 2 0 5 2 1 0 5\n0\n",
+       error_line(master, file + " (spring-damper element 1 to 1; count on line 1): line 4 holds 4 more numbers" +
+                              left_over(1))},
+      {"an output point left", "1 0 0 1 3 0\n1 0 0 0\n1 2 1 3\n0\n",
+       error_line(master, file + " (output point 1 to 1; count on line 1): line 3 holds 2 more numbers" +
+                              left_over(1))},
+      {"a second mode count", "0 0 0 0 3 0\n\n1\nd\nf\n3 3\n0 0 0.02 0.02\n",
+       error_line(master, file + " (substructure 1 of 1, mode count; count on line 3): line 6 holds 1 more number" +
+                              left_over(1))},
+      {"a fifth damping value", "0 0 0 0 3 0\n\n1\nd\nf\n3\n1 30 0.02 0.02 0.05\n",
+       error_line(master, file + " (substructure 1 of 1, damping frequencies and ratios; count on line 3): line 7 "
+                                 "holds 1 more number" +
+                                 left_over(1))},
+      // Excluded mode ranges must lie within the bridge's modes, first to
+      // last: none is put in order or cut to fit.
+      {"a reversed excluded range", "0 0 0 0 11 1 5 2\n\n0\n",
+       error_line(master, file + " (excluded mode range 1 of 1; count on line 1): bad value 5 to 2, reversed: a "
+                                 "range gives its first mode, then its last (2 5)")},
+      {"an excluded range beyond the bridge's modes", "0 0 0 0 11 2 1 1 12 12\n\n0\n",
+       error_line(master, file + " (excluded mode range 2 of 2; count on line 1): bad value 12 to 12, beyond the "
+                                 "bridge's 11 modes: the bridge's modes are 1 to 11, the header's mode count")},
+      {"an excluded range from mode 0", "0 0 0 0 11 1\n 0 3\n\n0\n",
+       error_line(master, file + " (excluded mode range 1 of 1; count on line 1): bad value 0 to 3, below mode 1: "
+                                 "the bridge's modes are 1 to 11, the header's mode count")},
+      {"a spring-damper element from a node to itself", "2 0 2 0 3 0\n1 0 0 0\n2 1 0 0\n1 2 0 5\n2 2 0 5\n0\n",
+       error_line(springs, file + " (spring-damper element 2): bad value nodes I and J both 2: an element from a "
+                                  "node to itself is never stretched, its spring and damper act on nothing")},
+      // One modal file for two substructures: its modes would be taken twice.
+      {"one modal file in two substructures",
+       "0 0 0 0 5 0\n\n2\nmodal\\sub\na.txt\n2\n0 0 0.02 0.02\nmodal/./sub/\na.txt\n2\n0 0 0.02 0.02\n",
+       error_line(master, file + " (substructure 2 of 2, file line; count on line 3): modal file modal/sub/a.txt, "
+                                 "which substructure 1 names too: its modes would be taken twice and their shapes add, "
+                                 "as if that part of the bridge were twice as flexible; each substructure needs a "
+                                 "modal file of its own")},
   };
   for (const Case& k : cases) {
     BridgeCase c(k.file);
@@ -341,7 +392,7 @@ TEST(BridgeModal, MasterFileErrors) {
   EXPECT_EQ(huge.t.console().rfind(stop, 0), 0u) << huge.t.console();
   EXPECT_FALSE(huge.bridge().mode_shapes.allocated());
   // As many modes as the bridge has is accepted.
-  BridgeCase ok("0 0 0 0 35 0\n\n2\nd\nf\n20\n0 0 0.02 0.02\nd\nf\n15\n0 0 0.02 0.02\n");
+  BridgeCase ok("0 0 0 0 35 0\n\n2\nd\nf\n20\n0 0 0.02 0.02\nd\ng\n15\n0 0 0.02 0.02\n");
   read_bridge_modal_master(*ok.t);
   EXPECT_EQ(ok.bridge().substructure_count, 2);
 }
@@ -354,6 +405,8 @@ TEST(BridgeModal, ModalFileErrors) {
   const std::string shape_headers =
       ": the title of the displacement mode shapes and the column header before their records must each hold it";
   const std::string two_modes = ", but case/Modal_Substructure_Bridge.dat line 6 gives substructure 1 2 modes";
+  const std::string mode_by_mode =
+      ": the records must come mode by mode, every record of mode 1, then every record of mode 2, and so on";
   struct Case {
     const char* what;
     std::optional<std::string> file;
@@ -415,6 +468,28 @@ TEST(BridgeModal, ModalFileErrors) {
        error_line(label,
                   "modal/sub/a.txt (frequency table, record 2 of 2): bad value frequency -2 Hz of mode 2, must be 0 "
                   "or more (0: a rigid-body mode)")},
+      // A mode given twice leaves the other without a frequency.
+      {"a frequency table that gives mode 1 twice", "(cycle/sec)\n1 0 1.0\n1 0 2.0\n(N,m)\n-\n(N,m)\n",
+       error_line(label,
+                  "modal/sub/a.txt (frequency table, record 2 of 2): bad value mode number 1, given on line 2 too: "
+                  "the first 2 records must give each of modes 1 to 2 once")},
+      // Shape records must come mode by mode: written node by node, the
+      // records of node 102 would come after the last mode's and be lost.
+      {"shape records node by node", head + "101 1 1 2 3 4 5 6\n101 2 1 1 1 1 1 1\n102 1 1 2 3 4 5 6\n"
+                                            "102 2 1 1 1 1 1 1\n",
+       progress_line(1, 1) + error_line(label, "modal/sub/a.txt (displacement mode shapes): line 9 holds a record of "
+                                               "mode 1 (node 102) after one of mode 2 (line 8)" + mode_by_mode)},
+      // ... also when the file holds more modes than the substructure takes:
+      // the records after the last mode taken are read for their order.
+      {"shape records node by node, of more modes than taken",
+       head + "101 1 1 2 3 4 5 6\n101 2 1 1 1 1 1 1\n101 3 1 1 1 1 1 1\n102 1 1 2 3 4 5 6\n",
+       progress_line(1, 1) + progress_line(2, 1) +
+           error_line(label, "modal/sub/a.txt (displacement mode shapes): line 10 holds a record of mode 1 (node 102) "
+                             "after one of mode 3 (line 9)" + mode_by_mode)},
+      // Modes listed 2, 1: mode 1 would stay zero.
+      {"modes out of order", head + "101 2 1 1 1 1 1 1\n101 1 1 2 3 4 5 6\n",
+       progress_line(1, 1) + error_line(label, "modal/sub/a.txt (displacement mode shapes): line 8 holds a record of "
+                                               "mode 1 (node 101) after one of mode 2 (line 7)" + mode_by_mode)},
   };
   for (const Case& k : cases) {
     BridgeCase c(master);
@@ -493,17 +568,17 @@ TEST(BridgeModal, NodesWhoseShapesTheRunUsesMustBeInAModalFile) {
 }
 
 TEST(BridgeModal, DampingRatiosThatTheModesGetAreRefusedBelow0AndWarnedOfFrom1) {
-  // Substructure 1: modes of 1, 4 and 40 Hz; substructure 2: 2 Hz and a mode
-  // without a frequency, which takes no damping and is not looked at, nor is
-  // an excluded mode, which is never excited.
+  // Substructure 1: modes of 1, 4 and 40 Hz at node 101; substructure 2:
+  // 2 Hz and a mode without a frequency at node 102, which takes no damping
+  // and is not looked at, nor is an excluded mode, which is never excited.
   const auto master = [](const std::string& d1, const std::string& d2, const std::string& excluded = "0") {
-    return "1 0 0 0 5 " + excluded + "\n101 0 0 0\n2\nmodal\\sub\na.txt\n3\n" + d1 +
+    return "2 0 0 0 5 " + excluded + "\n101 0 0 0\n102 1 0 0\n2\nmodal\\sub\na.txt\n3\n" + d1 +
            "\nmodal\\sub\nb.txt\n2\n" + d2 + "\n";
   };
   const std::string a =
       "(cycle/sec)\n1 0 1.0\n2 0 4.0\n3 0 40.0\n(N,m)\n-\n(N,m)\n101 1 1 0 0 0 0 0\n101 2 0 1 0 0 0 0\n"
       "101 3 0 0 1 0 0 0\n";
-  const std::string b = "(cycle/sec)\n1 0 2.0\n2 0 0.0\n(N,m)\n-\n(N,m)\n101 1 1 0 0 0 0 0\n101 2 0 1 0 0 0 0\n";
+  const std::string b = "(cycle/sec)\n1 0 2.0\n2 0 0.0\n(N,m)\n-\n(N,m)\n102 1 1 0 0 0 0 0\n102 2 0 1 0 0 0 0\n";
   const std::string warning = " Warning: case/Modal_Substructure_Bridge.dat, substructure ";
   const std::string critical =
       ", at or beyond critical damping (a ratio is a fraction of critical damping: 0.02 for 2 %).\n";
@@ -521,6 +596,14 @@ TEST(BridgeModal, DampingRatiosThatTheModesGetAreRefusedBelow0AndWarnedOfFrom1) 
         warning + "2: bridge mode 4 has the damping ratio 3", critical},
        ""},
       {"pairs that are not increasing keep the constant ratio 0.02", "4 1 0.02 5", "2 2 0.02 5", {}, ""},
+      // F1 xi1 F2 xi2 typed for F1 F2 xi1 xi2: the second frequency, 0.02,
+      // is not above the first, and every mode takes the first ratio, 30.
+      {"a Rayleigh pair typed in the order F1 xi1 F2 xi2", "4 0.02 30 0.02", "0 0 0.02 0.02",
+       {warning + "1: bridge modes 1 to 3 have the damping ratio 30 (the second frequency, 0.02 Hz, is not above the "
+                  "first, 4 Hz, so every mode of the substructure takes the first ratio: the record holds F1, F2, "
+                  "then the ratio at F1 and the ratio at F2)",
+        critical},
+       ""},
       {"a Rayleigh pair whose ratio passes 1 at 40 Hz", "1 4 0.5 0.5", "0 0 0.02 0.02",
        {warning + "1: bridge mode 3 has the damping ratio 4.0",
         " (Rayleigh damping through 1 Hz, 0.5 and 4 Hz, 0.5)" + critical},
@@ -557,22 +640,70 @@ TEST(BridgeModal, DampingRatiosThatTheModesGetAreRefusedBelow0AndWarnedOfFrom1) 
   }
 }
 
-TEST(BridgeModal, ModesOutOfOrderInTheShapeTable) {
-  // Mode 3's record completes mode 2, and the later records of mode 2 then
-  // complete mode 3: modes 1 and 3 are kept, mode 2 stays zero.
-  const std::string master = "1 0 0 0 3 0\n101 0 0 0\n1\nmodal\\sub\na.txt\n3\n0 0 0.02 0.02\n";
-  BridgeCase c(master,
-               "(cycle/sec)\n1 0 1\n2 0 2\n3 0 3\n(N,m)\n(N,m)\n101 1 1 1 1 1 1 1\n101 3 3 3 3 3 3 3\n"
-               "101 2 2 2 2 2 2 2\n");
-  c.t->solution.bridge_vertical_is_z = 0;
-  prepare_bridge_modal_data(*c.t);
-  const BridgeModalModel& b = c.bridge();
-  for (int k = 1; k <= 6; ++k) {
-    EXPECT_EQ(b.mode_shapes(1, 1, k), 1.0f);
-    EXPECT_EQ(b.mode_shapes(2, 1, k), 0.0f);
-    EXPECT_EQ(b.mode_shapes(3, 1, k), 3.0f);
+TEST(BridgeModal, ModalDataThatNoBridgeOnItsBearingsHasStops) {
+  // Nodes 101 (the one interface node), 102 and 103; substructure 1 gives
+  // modes 1 and 2 (1 and 2 Hz) at 101 and 102, substructure 2 mode 3 (3 Hz)
+  // at 103.
+  const auto master = [](const std::string& excluded, const std::string& springs = "") {
+    return "3 1 " + std::string(springs.empty() ? "0" : "1") + " 0 3 " + excluded +
+           "\n101 0 0 0\n102 1 0 0\n103 2 0 0\n101\n" + springs +
+           "2\nmodal\\sub\na.txt\n2\n0 0 0.02 0.02\nmodal\\sub\nb.txt\n1\n0 0 0.02 0.02\n";
+  };
+  const auto file_a = [](const std::string& f2) {
+    return "(cycle/sec)\n1 0 1.0\n2 0 " + f2 + "\n(N,m)\n-\n(N,m)\n101 1 0 1 0 0 0 0\n102 1 0 1 0 0 0 0\n"
+                                               "101 2 0 0 1 0 0 0\n";
+  };
+  const auto file_b = [](const std::string& f, const std::string& records) {
+    return "(cycle/sec)\n1 0 " + f + "\n(N,m)\n-\n(N,m)\n103 1 0 1 0 0 0 0\n" + records;
+  };
+  const std::string without = " Warning: bridge modes without a frequency: 1 of 3; their quasi-static modal "
+                              "displacement is written as 0.\n";
+  const std::string file = "case/Modal_Substructure_Bridge.dat";
+  struct Case {
+    const char* what;
+    std::string master, a, b;
+    std::string stop;          // the line that names the fault, or none
+    std::string console = {};  // otherwise the console after the progress lines
+  };
+  const Case cases[] = {
+      // The shapes of two substructures add at a node that moves in both.
+      {"a node that translates in both substructures", master("0"), file_a("2.0"),
+       file_b("3.0", "101 1 0 0 0.001 0 0 0\n"),
+       file + " (substructures 1 and 2): node 101 translates in the mode shapes of both, in mode 1 of "
+              "modal/sub/a.txt and in mode 1 of modal/sub/b.txt: the motions of the two parts would add at the node; "
+              "a node that two substructures share must be held in translation (a support) in all of them but one"},
+      // A support that two substructures share turns in both; a translation
+      // of round-off there is no motion.
+      {"a support shared by both substructures", master("0"), file_a("2.0"),
+       file_b("3.0", "101 1 1e-12 0 0 0 0 0.5\n"), "", ""},
+      // A mode at 0 Hz in which the track moves: nothing holds the bridge.
+      {"a rigid-body mode that moves an interface node", master("0"), file_a("0.0"), file_b("3.0", ""),
+       file + " (bridge mode 2): mode 2 of modal/sub/a.txt has the frequency 0 Hz, and interface node 101 moves in "
+              "it: a rigid-body motion that nothing holds, in which the bridge would sink under the train; a bridge "
+              "on its bearings has none (exclude the mode, or give its frequency)"},
+      {"the same mode held by a spring-damper element", master("0", "101 102 0 1\n"), file_a("0.0"),
+       file_b("3.0", ""), "", without},
+      {"the same mode excluded", master("1 2 2"), file_a("0.0"), file_b("3.0", ""), "", without},
+      {"a mode at 0 Hz in which no interface node moves", master("0"), file_a("2.0"), file_b("0.0", ""), "",
+       without},
+      // Excluded ranges that take every mode leave a bridge that never moves.
+      {"excluded ranges that take every mode", master("2 1 2 3 3"), file_a("2.0"), file_b("3.0", ""), "",
+       " Warning: " + file + " (header: excluded mode ranges): modes 1 to 3 excluded, every mode that the "
+                             "substructures give: the bridge never moves, its mode shapes are all zero; the run goes "
+                             "on with it.\n"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    BridgeCase c(k.master, k.a, k.b);
+    const std::string progress = progress_line(1, 1) + progress_line(2, 1) + progress_line(1, 2);
+    if (!k.stop.empty()) {
+      EXPECT_EQ(c.stop_of(prepare_bridge_modal_data), 1);
+      EXPECT_EQ(c.t.console(), progress + error_line("\\Modal_Substructure_Bridge.dat", k.stop));
+      continue;
+    }
+    prepare_bridge_modal_data(*c.t);
+    EXPECT_EQ(c.t.console(), progress + k.console);
   }
-  EXPECT_EQ(c.t.console(), progress_line(1, 1) + progress_line(2, 1) + progress_line(3, 1));
 }
 
 }  // namespace

@@ -25,6 +25,11 @@ TEST(ResponseRequests, MalformedRequestsStopAtStartUpBeforeAnyBulkValueIsWritten
   const std::string direction = ", must be nonzero and lead from the first number to the last";
   const std::size_t head_lines = static_cast<std::size_t>(std::count(kMasterHead.begin(), kMasterHead.end(), '\n'));
   const auto line = [&](std::size_t k) { return " line " + std::to_string(head_lines + k); };
+  const auto left_over = [](int count) {
+    return " after the last value that the count " + std::to_string(count) +
+           " asks for: a count lower than the values given, or values left in place when the count was changed; a "
+           "text after the values must begin with a letter or \"!\"";
+  };
   struct Case {
     const char* what;
     std::string post;
@@ -60,10 +65,48 @@ TEST(ResponseRequests, MalformedRequestsStopAtStartUpBeforeAnyBulkValueIsWritten
        file + " (Post section, element range count): the file ends after line " + std::to_string(head_lines + 3) +
            " before this record is complete"},
       // The element range count and the first range are taken as node
-      // range 2; the element requests must not vanish in silence.
+      // range 2, which leaves two numbers on its line; the element requests
+      // must not vanish in silence.
       {"a node range count one too large", "Post\n2\n10 30 20\n1\n7 8 1 3\n",
-       file + " (Post section, element range count): the file ends after line " + std::to_string(head_lines + 5) +
-           " before this record is complete"},
+       file + " (Post section, node range 2 of 2; count on line " + std::to_string(head_lines + 2) + "):" +
+           line(5) + " holds 2 more numbers" + left_over(2)},
+      {"a node range of four numbers", "Post\n1\n10 30 20 5\n0\n",
+       file + " (Post section, node range 1 of 1; count on line " + std::to_string(head_lines + 2) + "):" + line(3) +
+           " holds 1 more number" + left_over(1)},
+      // An element range count lowered with its range left in place.
+      {"numbers after the last element range", "Post\n0\n1\n7 8 1 3\n9 9 1 6\n",
+       file + " (Post section, element range 1 of 1; count on line " + std::to_string(head_lines + 3) + "):" +
+           line(5) + " begins with a number after the file's last record, which ends on line " +
+           std::to_string(head_lines + 4) +
+           ": values that no count asks for (a count lower than the records given, or records left in place when a "
+           "count was changed); lines after the last record must be text"},
+      {"numbers after a Post section without element ranges", "Post\n0\n0\n7 8 1 3\n",
+       file + " (Post section, element range count):" + line(4) +
+           " begins with a number after the file's last record, which ends on line " + std::to_string(head_lines + 3) +
+           ": values that no count asks for (a count lower than the records given, or records left in place when a "
+           "count was changed); lines after the last record must be text"},
+      // Between the substructure list and the "Post" line the lines are
+      // text: numbers there are an entry left when the count was lowered, or
+      // requests under a marker that no line holds as written.
+      {"numbers before the Post line", "2 0.0 0.02 0.02\nPost\n0\n0\n",
+       file + " (substructure list):" + line(1) + " begins with a number after the substructure list, which ends on "
+              "line " + std::to_string(head_lines - 1) + ", and before the \"Post\" line " +
+           std::to_string(head_lines + 2) +
+           ": values that no count asks for (an entry left in place when the substructure count was lowered); the "
+           "lines between must be text"},
+      {"requests under a misspelt Post line", "Pots\n1\n10 30 20\n0\n",
+       file + " (substructure list):" + line(2) + " begins with a number after the substructure list, which ends on "
+              "line " + std::to_string(head_lines - 1) +
+           ", and no line holds \"Post\": values that no count asks for (the requests of a \"Post\" line that is "
+           "missing or misspelt, or an entry left in place when the substructure count was lowered); the lines after "
+           "the substructure list must be text"},
+      {"requests under a Post line in capitals", "POST\n1\n10 30 20\n0\n",
+       file + " (substructure list):" + line(2) + " begins with a number after the substructure list, which ends on "
+              "line " + std::to_string(head_lines - 1) +
+           ", and no line holds \"Post\": values that no count asks for (the requests of a \"Post\" line that is "
+           "missing or misspelt; line " + std::to_string(head_lines + 1) +
+           " holds \"POST\", but \"Post\" is matched with its letter case, or an entry left in place when the "
+           "substructure count was lowered); the lines after the substructure list must be text"},
       // The records after "Stress" hold six values: a seventh would be read
       // from the next element's record.
       {"more force components than the modal file's records hold", "Post\n0\n1\n7 8 1 7\n",

@@ -170,10 +170,9 @@ TEST(BridgeResponseRecovery, AMasterFileWithoutThePostLineRequestsNothing) {
     const char* post;
     std::string console;
   } cases[] = {
-      {"Pots\n2\n10 30 20\n30 30 1\n0\n",
-       " No bridge responses recovered: " + why + ", so it requests no node or element.\n"},
+      {"Pots\n", " No bridge responses recovered: " + why + ", so it requests no node or element.\n"},
       {"", " No bridge responses recovered: " + why + ", so it requests no node or element.\n"},
-      {"\n POST-PROCESSING\n post\n2\n10 30 20\n30 30 1\n0\n",
+      {"\n POST-PROCESSING\n post\n",
        " Warning: no bridge responses recovered: " + why + "; line " + std::to_string(head_lines + 2) +
            " holds \"POST\", but \"Post\" is matched with its letter case.\n"},
   };

@@ -33,42 +33,86 @@ std::string of_type(std::int32_t k, std::string_view what) {
   return "type " + std::to_string(k) + ", " + std::string(what);
 }
 
+// Checks a counted record that the last read of the library took: a count of
+// 1 or more must leave no number on the record's last line
+// (check_record_ends_its_line). A record of count 0 is read as one line
+// passed over (the node table, the frequencies, the damping ratios and the
+// mode shapes always take a line), which must then hold no number either: a
+// count set to 0 with its values left in place would have them taken for the
+// records that follow.
+void check_counted_record_ends(RunContext& ctx, const CountedRecord& record) {
+  UnitTable& units = ctx.units;
+  const std::int32_t unit = ctx.control.unit_vehicle_types;
+  if (record.count > 0) {
+    check_record_ends_its_line(ctx, vehicle_types_file, unit, record);
+    return;
+  }
+  const std::size_t line = last_read_line(units, unit);
+  const std::size_t numbers = leading_value_count(units, unit, line);
+  if (numbers == 0) return;
+  std::string name(record.singular);
+  name += " count 0";
+  if (!record.part.empty()) name += ", " + std::string(record.part);
+  if (record.count_line > 0) name += "; count on line " + std::to_string(record.count_line);
+  stop_with_data_error(ctx, vehicle_types_file, unit, name,
+                       "line " + std::to_string(line) + " holds " + std::to_string(numbers) + " number" +
+                           (numbers == 1 ? "" : "s") +
+                           ", though the count 0 asks for none: the line of a record of count 0 is passed over, so "
+                           "its numbers are values left in place when the count was changed; leave the line empty "
+                           "or write text on it");
+}
+
 // Reads the parameter record of the type's contact code (nothing for a code
-// outside the six) and, for codes 1 and -1, the second nodes; returns the
-// status of the parameter read (0 when none is made).
-std::int32_t read_contact_parameters(RunContext& ctx, std::int32_t k, std::int32_t nw) {
+// outside the six) and, for codes 1 and -1, the second nodes, each of which
+// must end its line: their lengths follow from the wheel count of the type
+// header on line counts_line (code 0 takes three values whatever the count).
+void read_contact_parameters(RunContext& ctx, std::int32_t k, std::int32_t nw, std::size_t counts_line,
+                             const std::string& type) {
   VehicleTypeLibrary& v = ctx.vehicles;
   UnitTable& units = ctx.units;
   const std::int32_t unit = ctx.control.unit_vehicle_types;
-  switch (v.contact_type(k)) {
-    case 0:
-      return read_list(units, unit, {v.wheel_radius(k), v.friction_coefficient(k), v.contact_half_spacing(k)});
+  const std::int32_t code = v.contact_type(k);
+  const std::string record = of_type(k, "contact parameters");
+  const std::string per_wheel = "contact parameters of code " + std::to_string(code) + ", " + type;
+  const auto read = [&](std::initializer_list<ReadTarget> targets, const CountedRecord& name) {
+    check_library_read(ctx, read_list(units, unit, targets), record);
+    check_counted_record_ends(ctx, name);
+  };
+  const CountedRecord wheel_entries = counted("wheel entry", nw, counts_line, 1, per_wheel);
+  switch (code) {
+    case 0: {
+      const std::string three = "radius, friction and half spacing of code 0, " + type;
+      read({v.wheel_radius(k), v.friction_coefficient(k), v.contact_half_spacing(k)},
+           counted("contact parameter", 3, 0, 1, three));
+      return;
+    }
     case 1:
     case -1:
-      check_library_read(
-          ctx,
-          read_list(units, unit,
-                    {array_run(v.contact_stiffness, 2, nw, k, 1), array_run(v.contact_damping, 2, nw, k, 1),
-                     v.wheelset_mass(k), v.wheelset_roll_inertia(k), v.contact_half_spacing(k),
-                     v.contact_spring_lateral_position(k), v.wheel_radius(k), v.friction_coefficient(k)}),
-          of_type(k, "contact parameters"));
+      read({array_run(v.contact_stiffness, 2, nw, k, 1), array_run(v.contact_damping, 2, nw, k, 1),
+            v.wheelset_mass(k), v.wheelset_roll_inertia(k), v.contact_half_spacing(k),
+            v.contact_spring_lateral_position(k), v.wheel_radius(k), v.friction_coefficient(k)},
+           wheel_entries);
       check_library_read(ctx, read_list(units, unit, {array_run(v.wheelset_second_nodes, 2, nw, k, 1)}),
                          of_type(k, "second nodes"));
-      return io_status::ok;
+      check_counted_record_ends(ctx, counted("second node", nw, counts_line, 1, type));
+      return;
     case 2:
-      return read_list(units, unit,
-                       {array_run(v.contact_stiffness, 2, nw, k, 1), array_run(v.contact_damping, 2, nw, k, 1),
-                        v.wheel_radius(k), v.friction_coefficient(k)});
+      read({array_run(v.contact_stiffness, 2, nw, k, 1), array_run(v.contact_damping, 2, nw, k, 1), v.wheel_radius(k),
+            v.friction_coefficient(k)},
+           wheel_entries);
+      return;
     case 3:
-      return read_list(units, unit,
-                       {array_run(v.contact_stiffness, 2, nw, k, 1), array_run(v.contact_damping, 2, nw, k, 1),
-                        v.mass_at_node_2(k), v.code_3_unused_value(k)});
+      read({array_run(v.contact_stiffness, 2, nw, k, 1), array_run(v.contact_damping, 2, nw, k, 1),
+            v.mass_at_node_2(k), v.code_3_unused_value(k)},
+           wheel_entries);
+      return;
     case -2:
-      return read_list(units, unit,
-                       {array_run(v.harmonic_load_amplitude_ratio, 2, nw, k, 1),
-                        array_run(v.harmonic_load_phase, 2, nw, k, 1), v.harmonic_load_frequency(k)});
+      read({array_run(v.harmonic_load_amplitude_ratio, 2, nw, k, 1), array_run(v.harmonic_load_phase, 2, nw, k, 1),
+            v.harmonic_load_frequency(k)},
+           wheel_entries);
+      return;
     default:
-      return io_status::ok;
+      return;
   }
 }
 
@@ -183,6 +227,15 @@ void check_contact_parameters(RunContext& ctx, std::int32_t k, std::int32_t nw) 
   }
 }
 
+// The position of node `number` in the node table of type k, as read (the
+// node maps have not yet replaced the wheel nodes' numbers); 0 when the
+// table lacks it, which the node map refuses.
+std::int32_t node_position(const VehicleTypeLibrary& v, std::int32_t k, std::int32_t number) {
+  for (std::int32_t n = 1; n <= v.vehicle_node_count(k); ++n)
+    if (v.vehicle_node_numbers(k, n) == number) return n;
+  return 0;
+}
+
 // The creep forces and the guidance wheels (contact_law_takes_sides) take
 // a pair's two wheels by the rail that each runs on, which the lateral
 // coordinate of its node tells (rail_of_lateral_coordinate, against the mean
@@ -204,9 +257,8 @@ void check_wheel_pair_sides(RunContext& ctx, std::int32_t k, std::int32_t nw) {
   std::vector<float> z(static_cast<std::size_t>(nw));
   float mean = 0.0f;
   for (std::int32_t w = 1; w <= nw; ++w) {
-    std::int32_t n = 1;
-    while (n <= v.vehicle_node_count(k) && v.vehicle_node_numbers(k, n) != v.wheelset_nodes(k, w)) ++n;
-    if (n > v.vehicle_node_count(k)) return;
+    const std::int32_t n = node_position(v, k, v.wheelset_nodes(k, w));
+    if (n == 0) return;
     z[static_cast<std::size_t>(w - 1)] = v.vehicle_node_coordinates(k, n, 3);
     mean += z[static_cast<std::size_t>(w - 1)];
   }
@@ -405,8 +457,10 @@ void read_vehicle_type_library(RunContext& ctx) {
     library_bad_value(ctx, "library header", "largest node count " + std::to_string(nn_max) + ", must be 3 or more");
 
   std::vector<ReadTarget> targets;
+  std::string last_record = "library header";
   for (std::int32_t r = 1; r <= v.type_record_count; ++r) {
     const std::int32_t k = read_type_header(ctx, r, header_line);
+    check_counted_record_ends(ctx, counted_entry("type record", r, v.type_record_count, header_line, "header"));
     const std::size_t counts_line = last_read_line(units, unit);
     const std::string type = "type " + std::to_string(k);
     const std::int32_t nn = v.vehicle_node_count(k);
@@ -414,10 +468,13 @@ void read_vehicle_type_library(RunContext& ctx) {
     const std::int32_t ns = v.vehicle_spring_count(k);
     const std::int32_t no = v.vehicle_output_count(k);
     const std::int32_t nm = v.vehicle_mode_count(k);
-    const auto read = [&](std::span<const ReadTarget> t, const RecordName& what) {
+    // Every record whose length follows from the counts must end its line
+    // (check_counted_record_ends).
+    const auto read = [&](std::span<const ReadTarget> t, const CountedRecord& what) {
       check_library_read(ctx, read_list(units, unit, t), what);
+      check_counted_record_ends(ctx, what);
     };
-    const auto read_one = [&](const ReadTarget& t, const RecordName& what) {
+    const auto read_one = [&](const ReadTarget& t, const CountedRecord& what) {
       read(std::span<const ReadTarget>(&t, 1), what);
     };
 
@@ -431,8 +488,10 @@ void read_vehicle_type_library(RunContext& ctx) {
     if (nw >= 1) {
       read_one(array_run(v.wheelset_nodes, 2, nw, k, 1), counted("wheel node", nw, counts_line, 1, type));
       const ReadTarget loads[] = {array_run(v.wheelset_static_load, 2, nw, k, 1), v.contact_type(k)};
-      read(loads, of_type(k, "wheel loads and contact code"));
-      check_library_read(ctx, read_contact_parameters(ctx, k, nw), of_type(k, "contact parameters"));
+      check_library_read(ctx, read_list(units, unit, loads), of_type(k, "wheel loads and contact code"));
+      const std::string then_the_code = type + ", then its contact code";
+      check_counted_record_ends(ctx, counted("static wheel load", nw, counts_line, 1, then_the_code));
+      read_contact_parameters(ctx, k, nw, counts_line, type);
       check_wheel_loads(ctx, k, nw);
       check_contact_parameters(ctx, k, nw);
       check_wheel_pair_sides(ctx, k, nw);
@@ -464,8 +523,12 @@ void read_vehicle_type_library(RunContext& ctx) {
     for (std::int32_t j = 1; j <= nm; ++j)
       for (std::int32_t n = 1; n <= nn; ++n) targets.push_back(array_run(v.vehicle_mode_shapes, 4, 6, k, j, n, 1));
     // Six values for each node of each mode, mode by mode.
-    read(targets, counted("mode shape row", static_cast<std::int64_t>(nm) * nn, counts_line, 6, type));
+    const CountedRecord shapes = counted("mode shape row", static_cast<std::int64_t>(nm) * nn, counts_line, 6, type);
+    read(targets, shapes);
+    last_record = RecordName(shapes).text();
   }
+  // Numbers after the last type record are values that no count asks for.
+  check_nothing_after_last_record(ctx, vehicle_types_file, unit, last_record);
 
   keep_the_extents_in_use(v);
   units.close(unit);

@@ -432,7 +432,8 @@ TEST(VehicleTypeLibrary, AContactValueIsRefusedOnlyWhereTheRunDividesByIt) {
        small_library(pair, "1 2\n1e4 1e4 2\n1e9 0 1e3 1e3 0.43 0.3\n" + ok_modes), data},
       {"stiffness 0 of a guidance wheel, code 3", hertz,
        small_library(pair, "1 2\n50 50 3\n1e9 0 1e3 1e3 100 0\n" + ok_modes), accepted},
-      {"two nodes where the library has room for three", hertz, small_library("1 2 0 0 0 0", ok_modes), accepted},
+      {"two nodes where the library has room for three", hertz, "1 1 3 2 1 1 1\n1 2 0 0 0 0\n1 0 0 0  2 1 0 0\n\n\n\n",
+       accepted},
       {"track contact spring without stiffness, code 0", no_track_stiffness, small_library(pair, good_code_0),
        spring},
       {"track contact spring without stiffness, code 2 only", no_track_stiffness,
@@ -648,6 +649,133 @@ TEST(VehicleTypeLibrary, APairWithBothWheelsOnOneRailIsRefusedWhereItsLawTakesTh
   EXPECT_EQ(unknown.t.console(),
             test::node_error_line("\\" + file + ":VehicleNodeInterface",
                                   file + " (type 1, wheel entry 4): node 99 is not in the node list"));
+}
+
+// A sound library of one type of five nodes: the coupling nodes 1 and 3 at
+// x = 1 and -1 m with node 2 between them, and the wheel nodes 11 and 12 of
+// one pair at x = 0; two wheel loads of 9810 N under contact code 2, one
+// spring row, three output items and two modes: the rigid vertical translation
+// of the 2000 kg that the loads weigh (1/sqrt(2000) at every node) and an
+// elastic mode. Line by line, so that a case can replace a line.
+std::vector<std::string> sound_library_lines() {
+  return {"1 1 5 2 1 3 2",
+          "1 5 2 1 3 2",
+          "1 1 1 0  2 0 1 0  3 -1 1 0  11 0 0.43 -0.75  12 0 0.43 0.75",
+          "11 12",
+          "9810 9810 2",
+          "1e9 1e9 1e5 1e5 0.43 0.3",
+          "2 11 0 1",
+          "2 2  2 3  1 2",
+          "0 1.5",
+          "0 0.02",
+          "0 0.0223607 0 0 0 0",
+          "0 0.0223607 0 0 0 0",
+          "0 0.0223607 0 0 0 0",
+          "0 0.0223607 0 0 0 0",
+          "0 0.0223607 0 0 0 0",
+          "0 0.01 0 0 0 0",
+          "0 0.02 0 0 0 0",
+          "0 0.03 0 0 0 0",
+          "0 -0.01 0 0 0 0",
+          "0 -0.01 0 0 0 0"};
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& line : lines) s += line + "\n";
+  return s;
+}
+
+TEST(VehicleTypeLibrary, ARecordThatACountSizesMustEndItsLineAndNoNumberFollowsTheLastRecord) {
+  // A count lowered with its values left in place, a value typed twice, the
+  // parameters of another contact code: the read would take the numbers left
+  // for the next record. Each stops naming the record, its count and the
+  // line of the count, and the line that holds the numbers left.
+  const std::string more = " asks for: a count lower than the values given, or values left in place when the count "
+                           "was changed; a text after the values must begin with a letter or \"!\"";
+  const struct {
+    const char* what;
+    std::vector<std::pair<int, std::string>> edits;  // line (1-based) and its new text; line 0 appends
+    std::string refused;  // the detail after the file name; empty: accepted
+  } cases[] = {
+      {"the mode count lowered", {{2, "1 5 2 1 3 1"}},
+       "(frequency 1 to 1, type 1; count on line 2): line 9 holds 1 more number after the last value that the count 1" +
+           more},
+      // The output line read as frequencies shifts every record after it.
+      {"the output count set to 0, its line left", {{2, "1 5 2 1 0 2"}},
+       "(frequency 1 to 2, type 1; count on line 2): line 8 holds 4 more numbers after the last value that the count "
+       "2" +
+           more},
+      {"the node count lowered", {{2, "1 4 2 1 3 2"}},
+       "(node 1 to 4, type 1; count on line 2): line 3 holds 4 more numbers after the last value that the count 4" +
+           more},
+      {"a wheel node typed twice", {{4, "11 12 12"}},
+       "(wheel node 1 to 2, type 1; count on line 2): line 4 holds 1 more number after the last value that the count "
+       "2" +
+           more},
+      {"a load more than the wheel entries", {{5, "9810 9810 9810 2"}},
+       "(static wheel load 1 to 2, type 1, then its contact code; count on line 2): line 5 holds 1 more number after "
+       "the last value that the count 2" +
+           more},
+      {"code 0 with the parameters of code 2", {{5, "9810 9810 0"}},
+       "(contact parameter 1 to 3, radius, friction and half spacing of code 0, type 1): line 6 holds 3 more numbers "
+       "after the last value that the count 3" +
+           more},
+      {"a contact stiffness too many", {{6, "1e9 1e9 1e9 1e5 1e5 0.43 0.3"}},
+       "(wheel entry 1 to 2, contact parameters of code 2, type 1; count on line 2): line 6 holds 1 more number after "
+       "the last value that the count 2" +
+           more},
+      {"a second node too many under code 1", {{5, "9810 9810 1"}, {6, "1e6 1e6 1e4 1e4 200 20 0.75 0 0.43 0.3\n11 12 12"}},
+       "(second node 1 to 2, type 1; count on line 2): line 7 holds 1 more number after the last value that the "
+       "count 2" +
+           more},
+      {"a spring row too many", {{7, "2 11 0 1  2 12 0 1"}},
+       "(spring row 1 to 1, type 1; count on line 2): line 7 holds 4 more numbers after the last value that the "
+       "count 1" +
+           more},
+      {"a damping ratio too many", {{10, "0 0.02 0.03"}},
+       "(damping ratio 1 to 2, type 1; count on line 2): line 10 holds 1 more number after the last value that the "
+       "count 2" +
+           more},
+      {"a mode shape row of seven values", {{20, "0 -0.01 0 0 0 0 0"}},
+       "(mode shape row 1 to 10, type 1; count on line 2): line 20 holds 1 more number after the last value that the "
+       "count 10" +
+           more},
+      {"a type header of seven values", {{2, "1 5 2 1 3 2 2"}},
+       "(type record 1 of 1, header; count on line 1): line 2 holds 1 more number after the last value that the "
+       "count 1" +
+           more},
+      {"the mode count set to 0, its values left", {{2, "1 5 2 1 3 0"}},
+       "(frequency count 0, type 1; count on line 2): line 9 holds 2 numbers, though the count 0 asks for none: the "
+       "line of a record of count 0 is passed over, so its numbers are values left in place when the count was "
+       "changed; leave the line empty or write text on it"},
+      {"a row after the last record", {{0, "0 -0.01 0 0 0 0"}},
+       "(mode shape row 1 to 10, type 1; count on line 2): line 21 begins with a number after the file's last "
+       "record, which ends on line 20: values that no count asks for (a count lower than the records given, or "
+       "records left in place when a count was changed); lines after the last record must be text"},
+      {"comments after the values and after the last record",
+       {{9, "0 1.5  ! rigid-body bounce, then pitch"}, {10, "0 0.02 damping ratios"}, {0, "end of the library"}},
+       ""},
+  };
+  const std::string file = "Modal_Substructure_Vehicletypes.dat";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> lines = sound_library_lines();
+    for (const auto& [line, text] : c.edits) {
+      if (line == 0)
+        lines.push_back(text);
+      else
+        lines[static_cast<std::size_t>(line - 1)] = text;
+    }
+    TrainInput in(joined(lines));
+    if (c.refused.empty()) {
+      in.read_library();
+      EXPECT_EQ(in.t.console(), "");
+      continue;
+    }
+    EXPECT_EQ(test::expect_stop([&] { in.read_library(); }), 1);
+    EXPECT_EQ(in.t.console(), test::data_error_line("\\" + file, file + " " + c.refused));
+  }
 }
 
 TEST(VehicleTypeLibrary, AContactCodeWithoutALawUnderTheContactOptionIsRefusedNamingBothFiles) {

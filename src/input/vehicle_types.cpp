@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "input/modal_damping.h"
 #include "input/node_search.h"
 #include "input/read_errors.h"
+#include "input/value_warnings.h"
 #include "model/contact_laws.h"
 #include "model/file_names.h"
 #include "platform/array.h"
@@ -17,6 +19,15 @@
 namespace tb {
 
 namespace {
+
+// Two wheels of a pair stand on one axle: their nodes' x may differ by the
+// rounding of coordinates written to the centimetre, not by an axle spacing
+// (1.5 m and more between the axles of a bogie).
+constexpr float kPairXTolerance = 0.01f;  // m
+
+// A wheel node beyond a coupling node by more than the rounding of
+// coordinates written to the centimetre lengthens the vehicle.
+constexpr float kEndNodeTolerance = 0.01f;  // m
 
 // Every read of the library is needed: a value that does not read as a
 // number, or a file that ends early, stops the run with the record read.
@@ -170,7 +181,10 @@ void check_wheel_loads(RunContext& ctx, std::int32_t k, std::int32_t nw) {
 // values of an odd entry are never used. Hertz contact (code 0 unless the
 // track contact spring is on) and the creep forces of the spatial solution
 // (codes 0 and 1) divide by the wheel radius; code 1 by the half spacing of
-// its contact points; codes 2 and 3 by the contact stiffness of the pair
+// its contact points, and the creep forces take twice it as the distance of
+// the contact points, the lever of each wheel's longitudinal creep force
+// (one of 0 or below turns the wheelset's yaw moment off or round); codes 2
+// and 3 by the contact stiffness of the pair
 // (code 3 only for a supporting wheel, static load 100 N or more; below it
 // the stiffness only multiplies); code 0 with the track contact spring by
 // its stiffness from "SolutionParameters.dat", which is reported with that
@@ -190,7 +204,8 @@ void check_contact_parameters(RunContext& ctx, std::int32_t k, std::int32_t nw) 
   const std::string record = of_type(k, "contact parameters");
   if (radius_used && !(v.wheel_radius(k) > 0.0f))
     library_bad_value(ctx, record, "wheel radius " + value_text(v.wheel_radius(k)) + ", must be above 0");
-  if (code == 1 && !(v.contact_half_spacing(k) > 0.0f))
+  const bool half_spacing_used = code == 1 || (code == 0 && creep);
+  if (half_spacing_used && !(v.contact_half_spacing(k) > 0.0f))
     library_bad_value(ctx, record,
                       "contact half spacing " + value_text(v.contact_half_spacing(k)) + ", must be above 0");
   const auto not_negative = [&](float value, const char* name, std::int32_t w) {
@@ -279,6 +294,97 @@ void check_wheel_pair_sides(RunContext& ctx, std::int32_t k, std::int32_t nw) {
             unit_file_name(ctx, ctx.control.unit_solution_parameters, solution_parameters_file) +
             ") need one wheel of the pair on each rail");
   }
+}
+
+// The two wheels of pair k are entries 2k-1 and 2k: two wheels of one axle,
+// one on each rail. Every law of a pair takes them so (the contact forces of
+// the pair from its two wheels' motion at one place along the track, the
+// second wheel's static load for both, the wheelset's roll and yaw from the
+// two), and so do the moving constant loads (the second wheel's load on
+// both). A pair whose two entries name one node has no second wheel, and a
+// pair whose two nodes stand apart along x joins wheels of two axles (wheel
+// nodes listed across the axles): either is refused, under every contact
+// option, naming the type, the pair and its wheels. One node is refused
+// first, here; two nodes apart along x by check_wheel_pair_axles, after the
+// check of the sides, whose message names the wheels of one side listed
+// together (a pair on one rail, and most often across two axles as well)
+// more plainly. A post-processing run evaluates no pair.
+void check_wheel_pair_nodes(RunContext& ctx, std::int32_t k, std::int32_t nw) {
+  const VehicleTypeLibrary& v = ctx.vehicles;
+  if (ctx.solution.integration_method == method::post_processing) return;
+  for (std::int32_t w = 2; w <= nw; w += 2) {
+    const std::int32_t a = v.wheelset_nodes(k, w - 1), b = v.wheelset_nodes(k, w);
+    if (a == b)
+      library_bad_value(ctx, of_type(k, "wheel pair " + std::to_string(w / 2)),
+                        "wheel entries " + std::to_string(w - 1) + " and " + std::to_string(w) +
+                            " both on node " + std::to_string(a) +
+                            ": the two wheels of a pair (entries 2k-1 and 2k) are two nodes, one on each rail");
+  }
+}
+
+// The second half of the check of the pairs' nodes: the two nodes of a
+// pair within kPairXTolerance in x.
+void check_wheel_pair_axles(RunContext& ctx, std::int32_t k, std::int32_t nw) {
+  const VehicleTypeLibrary& v = ctx.vehicles;
+  if (ctx.solution.integration_method == method::post_processing) return;
+  for (std::int32_t w = 2; w <= nw; w += 2) {
+    const std::int32_t a = v.wheelset_nodes(k, w - 1), b = v.wheelset_nodes(k, w);
+    const std::int32_t na = node_position(v, k, a), nb = node_position(v, k, b);
+    if (na == 0 || nb == 0) continue;
+    const float xa = v.vehicle_node_coordinates(k, na, 1), xb = v.vehicle_node_coordinates(k, nb, 1);
+    if (std::fabs(xa - xb) <= kPairXTolerance) continue;
+    library_bad_value(ctx, of_type(k, "wheel pair " + std::to_string(w / 2)),
+                      "wheel entries " + std::to_string(w - 1) + " and " + std::to_string(w) + " (nodes " +
+                          std::to_string(a) + " and " + std::to_string(b) + ") at x = " + value_text(xa) + " and " +
+                          value_text(xb) + " m, " + rounded_text(std::fabs(static_cast<double>(xa) - xb)) +
+                          " m apart: the two wheels of a pair (entries 2k-1 and 2k) stand on one axle, within " +
+                          value_text(kPairXTolerance) + " m in x; probably the wheel nodes listed across the axles");
+  }
+}
+
+// The train lays its vehicles end to end, each as long as its outermost
+// nodes are apart along x (the largest minus the smallest x of its node
+// table), and a wheel's place from its vehicle's foremost node. A wheel node
+// beyond the coupling nodes (node positions 1 and 3) makes the vehicle
+// longer than its couplings, which shifts every vehicle behind it along the
+// train (an articulated coach written with its coupling nodes at the joints
+// and its bogie's axles either side of one). The run goes on with one
+// warning line for the type, naming its first such wheel node and the
+// length taken. A post-processing run lays out no train.
+void warn_of_wheels_beyond_the_ends(RunContext& ctx, std::int32_t k, std::int32_t nw) {
+  const VehicleTypeLibrary& v = ctx.vehicles;
+  const std::int32_t nn = v.vehicle_node_count(k);
+  if (ctx.solution.integration_method == method::post_processing || nn < 3 || nw < 1) return;
+  const float x1 = v.vehicle_node_coordinates(k, 1, 1), x3 = v.vehicle_node_coordinates(k, 3, 1);
+  const float front = std::max(x1, x3), rear = std::min(x1, x3);
+  std::int32_t first = 0, more = -1;
+  for (std::int32_t w = 1; w <= nw; ++w) {
+    const std::int32_t n = node_position(v, k, v.wheelset_nodes(k, w));
+    if (n == 0) continue;
+    const float x = v.vehicle_node_coordinates(k, n, 1);
+    if (x <= front + kEndNodeTolerance && x >= rear - kEndNodeTolerance) continue;
+    if (first == 0) first = w;
+    ++more;
+  }
+  if (first == 0) return;
+  float xmax = v.vehicle_node_coordinates(k, 1, 1), xmin = xmax;
+  for (std::int32_t n = 2; n <= nn; ++n) {
+    xmax = std::max(xmax, v.vehicle_node_coordinates(k, n, 1));
+    xmin = std::min(xmin, v.vehicle_node_coordinates(k, n, 1));
+  }
+  const std::int32_t node = v.wheelset_nodes(k, first);
+  const float x = v.vehicle_node_coordinates(k, node_position(v, k, node), 1);
+  warn_of_implausible_value(
+      ctx, vehicle_types_file, ctx.control.unit_vehicle_types, of_type(k, "wheel nodes"),
+      "wheel node " + std::to_string(node) + " at x = " + value_text(x) + " m" + more_alike_text(more, "wheel node"),
+      std::string(x > front ? "ahead of" : "behind") + " the coupling nodes " +
+          std::to_string(v.vehicle_node_numbers(k, 1)) + " and " + std::to_string(v.vehicle_node_numbers(k, 3)) +
+          " (node positions 1 and 3, at x = " + value_text(x1) + " and " + value_text(x3) +
+          " m): the vehicle's length is taken from its outermost nodes, " +
+          rounded_text(static_cast<double>(xmax) - xmin) + " m against the " +
+          rounded_text(static_cast<double>(front) - rear) +
+          " m between its coupling nodes, which shifts every vehicle behind it in the train",
+      "probably a wheel node's x mistyped, or coupling nodes that are not at the vehicle's ends");
 }
 
 // The frequencies and damping ratios of the nm modes of type k, which the
@@ -494,7 +600,10 @@ void read_vehicle_type_library(RunContext& ctx) {
       read_contact_parameters(ctx, k, nw, counts_line, type);
       check_wheel_loads(ctx, k, nw);
       check_contact_parameters(ctx, k, nw);
+      check_wheel_pair_nodes(ctx, k, nw);
       check_wheel_pair_sides(ctx, k, nw);
+      check_wheel_pair_axles(ctx, k, nw);
+      warn_of_wheels_beyond_the_ends(ctx, k, nw);
     }
 
     if (ns >= 1) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -29,6 +31,38 @@ constexpr float kPairXTolerance = 0.01f;  // m
 // coordinates written to the centimetre lengthens the vehicle.
 constexpr float kEndNodeTolerance = 0.01f;  // m
 
+// A mode of at most this frequency is a rigid-body mode. A modal solver gives
+// the rigid-body modes of a free vehicle as frequencies within a few
+// thousandths of a hertz of 0; the softest suspension modes of a railway
+// vehicle lie above 0.05 Hz (the example's lowest, 0.066 Hz).
+constexpr float kRigidBodyFrequency = 0.01f;  // Hz
+
+// The least-squares fit of a rigid vertical translation by the rigid-body
+// modes is taken when its residual stays within this fraction of the
+// translation (root mean square over the nodes' six components): shapes
+// written with three significant digits fit within 0.1 %, while rigid-body
+// modes that do not hold the vertical translation leave a residual of the
+// order of the translation itself.
+constexpr double kRigidFitTolerance = 0.01;
+
+// The static wheel loads of a type are its weight: their sum may differ from
+// the weight of the mass that the modes give by the rounding of masses and
+// loads and by the gravity taken (9.8 or 9.81 m/s2), a few per cent at most,
+// not by this fraction of the weight. A load typed in kg is 1/9.81 of it,
+// shapes not normalised to unit modal mass are off by far more.
+constexpr double kWeightTolerance = 0.10;
+
+// A wheel whose static load is under this fraction of its type's mean wheel
+// load carries next to none of the vehicle: the loads of a railway vehicle's
+// wheels differ by the position of its centre of gravity, by tens of per
+// cent, not by a factor of ten (a load of 0 to 1000 N beside 66 kN is a
+// mistyped value).
+constexpr double kLightWheelFraction = 0.1;
+
+// Standard gravity (m/s2), with which a mass is compared with the static
+// wheel loads (the example's 54 t weigh its 8 wheel loads of 66 217.5 N).
+constexpr double kStandardGravity = 9.81;
+
 // Every read of the library is needed: a value that does not read as a
 // number, or a file that ends early, stops the run with the record read.
 void check_library_read(RunContext& ctx, std::int32_t status, const RecordName& record) {
@@ -38,6 +72,15 @@ void check_library_read(RunContext& ctx, std::int32_t status, const RecordName& 
 // A value that reads but that the run cannot use.
 [[noreturn]] void library_bad_value(RunContext& ctx, const std::string& record, const std::string& problem) {
   stop_with_bad_value(ctx, vehicle_types_file, ctx.control.unit_vehicle_types, record, problem);
+}
+
+// A mass, a load or a length derived for a message: whole units from 1000 on
+// (529740 N rather than 5.297e+05), four significant digits below.
+std::string quantity_text(double v) {
+  if (!(std::fabs(v) >= 1000.0 && std::fabs(v) < 1.0e12)) return rounded_text(v);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.0f", v);
+  return buf;
 }
 
 std::string of_type(std::int32_t k, std::string_view what) {
@@ -387,6 +430,217 @@ void warn_of_wheels_beyond_the_ends(RunContext& ctx, std::int32_t k, std::int32_
       "probably a wheel node's x mistyped, or coupling nodes that are not at the vehicle's ends");
 }
 
+// Whether the wheel pairs of type k meet the rails through a contact law
+// that takes the vehicle's motion at its wheels: a run that evaluates the
+// contact laws (not a moving constant load, not a post-processing run), a
+// pair, and a code whose law presses the wheels on the rails by their
+// motion against the rails' (0 to 3). The moving harmonic load of code -2
+// puts its loads on the rails whatever the vehicle does.
+bool wheels_meet_the_rails(const RunContext& ctx, std::int32_t k, std::int32_t nw) {
+  const std::int32_t code = ctx.vehicles.contact_type(k);
+  return contact_laws_run(ctx.solution) && nw >= 2 && code >= 0 && code <= 3;
+}
+
+// The mass of type k that its rigid-body modes give, when they hold a rigid
+// vertical translation of the whole vehicle; nothing otherwise.
+//
+// The shapes are normalised to unit modal mass: phi_i' M phi_j = delta_ij,
+// M the vehicle's mass matrix. The rigid vertical translation u (every node
+// up by 1 m, no rotation) has u' M u = the vehicle's mass, as a rigid
+// translation has the kinetic energy of the whole mass. Where u is a
+// combination u = sum c_j phi_j of the rigid-body modes, u' M u = sum c_j^2:
+// the mass is the squared length of the coefficients. They follow from the
+// shapes at the type's nodes by a least-squares fit of u over all six
+// components of every node (the normal equations of the rigid-body modes'
+// shapes), which is exact when u is such a combination, whichever way the
+// modal solver mixed the rigid-body modes among themselves: any other
+// mass-normalised basis of the same modes is phi Q with Q orthogonal, whose
+// coefficients Q' c have the same length. A single vertical translation
+// mode of amplitude a at every node gives 1/a^2 (the example's 4.3033148e-3:
+// 54 000 kg). Only the rigid-body modes are fitted: the flexible ones are
+// mass-orthogonal to u, and with few nodes their shapes could take a part of
+// it. When the fit leaves a residual beyond kRigidFitTolerance (rigid-body
+// modes without the vertical translation, shapes that are no rigid motion)
+// or the modes' shapes are not independent at the nodes, the mass is not
+// known.
+std::optional<double> rigid_body_mass(const VehicleTypeLibrary& v, std::int32_t k) {
+  const std::int32_t nn = v.vehicle_node_count(k), nm = v.vehicle_mode_count(k);
+  std::vector<std::int32_t> rigid;
+  for (std::int32_t j = 1; j <= nm; ++j)
+    if (v.vehicle_mode_frequency(k, j) <= kRigidBodyFrequency) rigid.push_back(j);
+  const std::size_t r = rigid.size();
+  // The six components of nn nodes tell at most 6 nn independent shapes.
+  if (r == 0 || nn < 1 || r > static_cast<std::size_t>(6 * nn)) return std::nullopt;
+  const auto shape = [&](std::size_t i, std::int32_t n, std::int32_t c) {
+    return static_cast<double>(v.vehicle_mode_shapes(k, rigid[i], n, c));
+  };
+  // Normal equations G c = b, G = phi' phi, b = phi' u (u: 1 in the vertical
+  // component y, the second, of every node), in an augmented matrix.
+  std::vector<double> a(r * (r + 1), 0.0);
+  const auto at = [&](std::size_t i, std::size_t j) -> double& { return a[i * (r + 1) + j]; };
+  for (std::size_t i = 0; i < r; ++i) {
+    for (std::size_t j = i; j < r; ++j) {
+      double g = 0.0;
+      for (std::int32_t n = 1; n <= nn; ++n)
+        for (std::int32_t c = 1; c <= 6; ++c) g += shape(i, n, c) * shape(j, n, c);
+      at(i, j) = g;
+      at(j, i) = g;
+    }
+    double b = 0.0;
+    for (std::int32_t n = 1; n <= nn; ++n) b += shape(i, n, 2);
+    at(i, r) = b;
+  }
+  double largest_diagonal = 0.0;
+  for (std::size_t i = 0; i < r; ++i) largest_diagonal = std::max(largest_diagonal, at(i, i));
+  if (!(largest_diagonal > 0.0) || !std::isfinite(largest_diagonal)) return std::nullopt;
+  // Gaussian elimination with partial pivoting; a pivot that vanishes
+  // against the largest diagonal term is a set of dependent shapes.
+  constexpr double kDependent = 1.0e-12;
+  for (std::size_t p = 0; p < r; ++p) {
+    std::size_t best = p;
+    for (std::size_t i = p + 1; i < r; ++i)
+      if (std::fabs(at(i, p)) > std::fabs(at(best, p))) best = i;
+    if (!(std::fabs(at(best, p)) > kDependent * largest_diagonal)) return std::nullopt;
+    if (best != p)
+      for (std::size_t j = p; j <= r; ++j) std::swap(at(p, j), at(best, j));
+    for (std::size_t i = p + 1; i < r; ++i) {
+      const double f = at(i, p) / at(p, p);
+      for (std::size_t j = p; j <= r; ++j) at(i, j) -= f * at(p, j);
+    }
+  }
+  std::vector<double> coefficient(r, 0.0);
+  for (std::size_t p = r; p-- > 0;) {
+    double sum = at(p, r);
+    for (std::size_t j = p + 1; j < r; ++j) sum -= at(p, j) * coefficient[j];
+    coefficient[p] = sum / at(p, p);
+  }
+  // The residual of the fit, node by node.
+  double residual = 0.0;
+  for (std::int32_t n = 1; n <= nn; ++n)
+    for (std::int32_t c = 1; c <= 6; ++c) {
+      double fitted = 0.0;
+      for (std::size_t i = 0; i < r; ++i) fitted += coefficient[i] * shape(i, n, c);
+      const double e = fitted - (c == 2 ? 1.0 : 0.0);
+      residual += e * e;
+    }
+  if (!(std::sqrt(residual / nn) <= kRigidFitTolerance)) return std::nullopt;
+  double mass = 0.0;
+  for (const double c : coefficient) mass += c * c;
+  return mass;
+}
+
+// The modes of type k against its wheels, where the wheels meet the rails,
+// whose contact carries the static wheel loads, the vehicle's weight:
+// - A type without modes cannot move: its wheels press on the rails as
+//   springs tied to the ground, and the load they put on the bridge follows
+//   the bridge's motion alone. It is refused (a moving constant load,
+//   contact option -1, is the sound way to run loads without a vehicle).
+// - A wheel that carries weight (under code 3 not a guidance wheel, whose
+//   load below 100 N is a lateral offset) with a load under
+//   kLightWheelFraction of the type's mean wheel load: one warning line for
+//   the type.
+// Under codes 0, 2 and 3 the contact forces at the wheel nodes are all that
+// holds the vehicle, whose modes are those of the vehicle free in space and
+// whose static loads act at the wheel nodes as its gravity:
+// - A type none of whose modes is a rigid-body mode (0 Hz) is held by its
+//   modes as well, tied to the ground: its modes were computed with the
+//   wheels held. One warning line.
+// - The sum of the static loads of the wheels that carry weight against the
+//   weight of the mass that the rigid-body modes give (rigid_body_mass): one
+//   warning line when they differ by more than kWeightTolerance, which tells
+//   loads typed in kg from shapes that are not of unit modal mass.
+// Code 1 gives the vehicle the rails' motion through the contact springs,
+// not its wheels' own, and the rails the inertia of wheelsets of the mass
+// that its parameters give: its modes are those of the vehicle on its
+// wheelsets held, without rigid-body modes, and its loads are put on the
+// rails alone, so neither of the last two checks concerns it.
+void check_modes_against_wheels(RunContext& ctx, std::int32_t k, std::int32_t nw) {
+  const VehicleTypeLibrary& v = ctx.vehicles;
+  if (!wheels_meet_the_rails(ctx, k, nw)) return;
+  const std::int32_t unit = ctx.control.unit_vehicle_types;
+  const std::int32_t nm = v.vehicle_mode_count(k), code = v.contact_type(k);
+  const std::string option =
+      std::to_string(ctx.solution.contact_option) + " (record 4 of " +
+      unit_file_name(ctx, ctx.control.unit_solution_parameters, solution_parameters_file) + ")";
+  if (nm < 1)
+    library_bad_value(ctx, of_type(k, "mode count"),
+                      "mode count 0 where the wheels meet the rails (contact code " + std::to_string(code) +
+                          " under contact option " + option +
+                          "): a vehicle without modes cannot move, so its wheels would press on the rails as "
+                          "springs tied to the ground; give the modes of the vehicle free in space, or run the "
+                          "type as moving constant loads (contact option -1)");
+
+  // The wheels that carry weight, their loads and the lightest of them.
+  double total = 0.0;
+  std::int32_t carrying = 0;
+  for (std::int32_t w = 1; w <= nw; ++w) {
+    const float load = v.wheelset_static_load(k, w);
+    if (code == 3 && load < guidance_load_limit) continue;
+    total += load;
+    ++carrying;
+  }
+  const double mean = carrying > 0 ? total / carrying : 0.0;
+  std::int32_t light = 0, more = -1;
+  for (std::int32_t w = 1; w <= nw; ++w) {
+    const float load = v.wheelset_static_load(k, w);
+    if ((code == 3 && load < guidance_load_limit) || !(load < kLightWheelFraction * mean)) continue;
+    if (light == 0) light = w;
+    ++more;
+  }
+  if (light != 0)
+    warn_of_implausible_value(
+        ctx, vehicle_types_file, unit, of_type(k, "static wheel loads"),
+        "static load " + value_text(v.wheelset_static_load(k, light)) + " N of wheel entry " + std::to_string(light) +
+            more_alike_text(more, "wheel entry"),
+        "under " + rounded_text(100.0 * kLightWheelFraction) + " % of the type's mean wheel load " +
+            quantity_text(mean) + " N",
+        "probably a mistyped load; each wheel carries its share of the vehicle's weight");
+
+  if (code == 1) return;
+
+  std::int32_t lowest = 1;
+  bool rigid = false;
+  for (std::int32_t j = 1; j <= nm; ++j) {
+    rigid |= v.vehicle_mode_frequency(k, j) <= kRigidBodyFrequency;
+    if (v.vehicle_mode_frequency(k, j) < v.vehicle_mode_frequency(k, lowest)) lowest = j;
+  }
+  if (!rigid)
+    warn_of_implausible_value(
+        ctx, vehicle_types_file, unit, of_type(k, "frequencies"),
+        "no mode at 0 Hz among the " + std::to_string(nm) + " modes (the lowest " +
+            value_text(v.vehicle_mode_frequency(k, lowest)) + " Hz, mode " + std::to_string(lowest) + ")",
+        "no rigid-body mode, though the wheels meet the rails (a vehicle whose modes are all elastic stands tied "
+        "to the ground besides its wheels)",
+        "probably modes computed with the wheels held; the modes must be those of the vehicle free in space, its "
+        "rigid-body modes (0 Hz, up to " +
+            value_text(kRigidBodyFrequency) + " Hz) among them");
+
+  if (carrying == 0) return;
+  const std::optional<double> modes_mass = rigid_body_mass(v, k);
+  if (!modes_mass) return;
+  const double weight = *modes_mass * kStandardGravity;
+  if (std::fabs(total - weight) <= kWeightTolerance * weight) return;
+  const double loads_mass = total / kStandardGravity;
+  const bool in_kg = std::fabs(total - weight / kStandardGravity) <= kWeightTolerance * weight / kStandardGravity;
+  const std::string probably =
+      !(loads_mass > 0.0) ? std::string("probably loads left out; the static loads are the vehicle's weight in N")
+      : light != 0 ? "probably the static load " + value_text(v.wheelset_static_load(k, light)) +
+                         " N of wheel entry " + std::to_string(light) + " mistyped"
+      : in_kg ? "probably loads typed in kg (" + quantity_text(total) + " kg weigh " +
+                  quantity_text(total * kStandardGravity) + " N); the static loads are forces in N"
+            : "probably mode shapes not normalised to unit modal mass: the " + quantity_text(loads_mass) +
+                  " kg that the loads give has a rigid vertical translation of unit modal mass of " +
+                  rounded_text(1.0 / std::sqrt(loads_mass)) + " at every node, the shapes' one is " +
+                  rounded_text(1.0 / std::sqrt(*modes_mass)) + " (or loads that are not the vehicle's weight in N)";
+  warn_of_implausible_value(ctx, vehicle_types_file, unit, of_type(k, "static wheel loads"),
+                            "static wheel loads " + quantity_text(total) + " N in all",
+                            "more than " + rounded_text(100.0 * kWeightTolerance) + " % off the weight " +
+                                quantity_text(weight) + " N (at " +
+                                rounded_text(kStandardGravity) + " m/s2) of the mass " + quantity_text(*modes_mass) +
+                                " kg that the type's rigid-body modes give",
+                            probably);
+}
+
 // The frequencies and damping ratios of the nm modes of type k, which the
 // integration takes as the modal stiffness (2 pi f)^2 and the modal damping
 // 2 xi (2 pi f). A frequency below 0 would turn that damping's sign; 0 is a
@@ -634,6 +888,7 @@ void read_vehicle_type_library(RunContext& ctx) {
     // Six values for each node of each mode, mode by mode.
     const CountedRecord shapes = counted("mode shape row", static_cast<std::int64_t>(nm) * nn, counts_line, 6, type);
     read(targets, shapes);
+    check_modes_against_wheels(ctx, k, nw);
     last_record = RecordName(shapes).text();
   }
   // Numbers after the last type record are values that no count asks for.

@@ -878,6 +878,124 @@ TEST(VehicleTypeLibrary, ARecordThatACountSizesMustEndItsLineAndNoNumberFollowsT
   }
 }
 
+TEST(VehicleTypeLibrary, TheModesAreCheckedAgainstTheWheelsThatMeetTheRails) {
+  // The sound library's type, its wheel records (lines 4 to 6) and its modal
+  // records (line 2's mode count, then lines 9 on) as each case gives them.
+  // Where the wheels meet the rails, a type without modes stops; one without
+  // a rigid-body mode, one whose loads are not the weight of the mass of its
+  // rigid-body modes, and one with a wheel far lighter than the others warn.
+  const auto library = [](const std::string& wheels, std::int32_t modes, const std::string& modal) {
+    const std::vector<std::string> lines = sound_library_lines();
+    return joined({lines[0], "1 5 2 1 3 " + std::to_string(modes), lines[2]}) + wheels +
+           joined({lines[6], lines[7]}) + modal;
+  };
+  const std::string code_2 = "11 12\n9810 9810 2\n1e9 1e9 1e5 1e5 0.43 0.3\n";
+  const auto rows = [](const std::string& row, int count) {
+    std::string s;
+    for (int n = 0; n < count; ++n) s += row + "\n";
+    return s;
+  };
+  const std::string elastic = rows("0 0.01 0 0 0 0", 5);
+  const std::string rigid = "0 1.5\n0 0.02\n" + rows("0 0.0223607 0 0 0 0", 5) + elastic;
+  // The vertical translation t and the pitch p about node 2 (of inertia
+  // 500 kg m2: 1/sqrt(500) rad, uy = x rz), both of unit modal mass, mixed
+  // by the modal solver into (t + p)/sqrt(2) and (t - p)/sqrt(2).
+  const std::string mixed = "0 0\n0 0\n"
+                            "0 0.0474342 0 0 0 0.0316228\n0 0.0158114 0 0 0 0.0316228\n"
+                            "0 -0.0158114 0 0 0 0.0316228\n0 0.0158114 0 0 0 0.0316228\n"
+                            "0 0.0158114 0 0 0 0.0316228\n"
+                            "0 -0.0158114 0 0 0 -0.0316228\n0 0.0158114 0 0 0 -0.0316228\n"
+                            "0 0.0474342 0 0 0 -0.0316228\n0 0.0158114 0 0 0 -0.0316228\n"
+                            "0 0.0158114 0 0 0 -0.0316228\n";
+  const std::string no_modes = "\n\n\n";
+  const std::string warning = " Warning: Modal_Substructure_Vehicletypes.dat (type 1, ";
+  const std::string goes_on = "; the run goes on with it.\n";
+  const std::string weight = "more than 10 % off the weight 19620 N (at 9.81 m/s2) of the mass 2000 kg that the "
+                             "type's rigid-body modes give: ";
+  const RunOptions vertical{};
+  const RunOptions moving_load{.contact_option = -1};
+  const struct {
+    const char* what;
+    RunOptions run;
+    std::string wheels;
+    std::int32_t modes;
+    std::string modal;
+    std::string console;  // warning lines, or the detail of the stop
+    bool stops;
+  } cases[] = {
+      {"a rigid vertical translation of the loads' mass", vertical, code_2, 2, rigid, "", false},
+      {"the translation mixed with the pitch", vertical, code_2, 2, mixed, "", false},
+      {"a rigid-body mode at 0.005 Hz", vertical, code_2, 2,
+       "0.005 1.5\n0 0.02\n" + rows("0 0.0223607 0 0 0 0", 5) + elastic, "", false},
+      {"no modes", vertical, code_2, 0, no_modes,
+       "(type 1, mode count): bad value mode count 0 where the wheels meet the rails (contact code 2 under contact "
+       "option 0 (record 4 of SolutionParameters.dat)): a vehicle without modes cannot move, so its wheels would "
+       "press on the rails as springs tied to the ground; give the modes of the vehicle free in space, or run the "
+       "type as moving constant loads (contact option -1)",
+       true},
+      {"no modes under code 1", vertical, "11 12\n9810 9810 1\n1e6 1e6 1e4 1e4 200 20 0.75 0 0.43 0.3\n11 12\n", 0,
+       no_modes,
+       "(type 1, mode count): bad value mode count 0 where the wheels meet the rails (contact code 1 under contact "
+       "option 0 (record 4 of SolutionParameters.dat)): a vehicle without modes cannot move, so its wheels would "
+       "press on the rails as springs tied to the ground; give the modes of the vehicle free in space, or run the "
+       "type as moving constant loads (contact option -1)",
+       true},
+      {"no modes, moving constant loads", moving_load, code_2, 0, no_modes, "", false},
+      {"no modes, a moving harmonic load (code -2)", vertical, "11 12\n9810 9810 -2\n0.1 0.1 0 0 3\n", 0, no_modes,
+       "", false},
+      {"no modes, a post-processing run", RunOptions{.method = -1}, code_2, 0, no_modes, "", false},
+      {"no rigid-body mode", vertical, code_2, 2, "0.5 1.5\n0.02 0.02\n" + rows("0 0.0223607 0 0 0 0", 5) + elastic,
+       warning +
+           "frequencies): no mode at 0 Hz among the 2 modes (the lowest 0.5 Hz, mode 1), no rigid-body mode, though "
+           "the wheels meet the rails (a vehicle whose modes are all elastic stands tied to the ground besides its "
+           "wheels): probably modes computed with the wheels held; the modes must be those of the vehicle free in "
+           "space, its rigid-body modes (0 Hz, up to 0.01 Hz) among them" +
+           goes_on,
+       false},
+      // Code 1 gives the vehicle the rails' motion through its contact
+      // springs: its modes hold the wheelsets.
+      {"code 1 without a rigid-body mode", vertical,
+       "11 12\n9810 9810 1\n1e6 1e6 1e4 1e4 200 20 0.75 0 0.43 0.3\n11 12\n", 2,
+       "0.5 1.5\n0.02 0.02\n" + rows("0 0.0223607 0 0 0 0", 5) + elastic, "", false},
+      {"loads typed in kg", vertical, "11 12\n1000 1000 2\n1e9 1e9 1e5 1e5 0.43 0.3\n", 2, rigid,
+       warning + "static wheel loads): static wheel loads 2000 N in all, " + weight +
+           "probably loads typed in kg (2000 kg weigh 19620 N); the static loads are forces in N" + goes_on,
+       false},
+      {"shapes of largest value 1", vertical, code_2, 2, "0 1.5\n0 0.02\n" + rows("0 1 0 0 0 0", 5) + elastic,
+       warning +
+           "static wheel loads): static wheel loads 19620 N in all, more than 10 % off the weight 9.81 N (at 9.81 "
+           "m/s2) of the mass 1 kg that the type's rigid-body modes give: probably mode shapes not normalised to unit "
+           "modal mass: the 2000 kg that the loads give has a rigid vertical translation of unit modal mass of "
+           "0.02236 at every node, the shapes' one is 1 (or loads that are not the vehicle's weight in N)" +
+           goes_on,
+       false},
+      {"a light wheel", vertical, "11 12\n9810 500 2\n1e9 1e9 1e5 1e5 0.43 0.3\n", 2, rigid,
+       warning +
+           "static wheel loads): static load 500 N of wheel entry 2, under 10 % of the type's mean wheel load 5155 N: "
+           "probably a mistyped load; each wheel carries its share of the vehicle's weight" +
+           goes_on + warning + "static wheel loads): static wheel loads 10310 N in all, " + weight +
+           "probably the static load 500 N of wheel entry 2 mistyped" + goes_on,
+       false},
+      // The loads below 100 N of code 3 are the lateral offsets of guidance
+      // wheels, which carry no weight.
+      {"guidance wheels of code 3", vertical, "11 12\n50 50 3\n1e9 1e9 1e5 1e5 0 0\n", 2, rigid, "", false},
+  };
+  const std::string file = "Modal_Substructure_Vehicletypes.dat";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TrainInput in(library(c.wheels, c.modes, c.modal));
+    in.t->solution.integration_method = c.run.method;
+    in.t->solution.contact_option = c.run.contact_option;
+    if (c.stops) {
+      EXPECT_EQ(test::expect_stop([&] { in.read_library(); }), 1);
+      EXPECT_EQ(in.t.console(), test::data_error_line("\\" + file, file + " " + c.console));
+      continue;
+    }
+    in.read_library();
+    EXPECT_EQ(in.t.console(), c.console);
+  }
+}
+
 TEST(VehicleTypeLibrary, AContactCodeWithoutALawUnderTheContactOptionIsRefusedNamingBothFiles) {
   // The combinations that the contact force model has no law for stop at
   // reading, with the model's own line first, instead of at the first step.

@@ -52,7 +52,7 @@ struct VehicleTypeLibrary {
   // Contact parameters; which of them a type carries depends on its code.
   Array1<float> wheel_radius;                    // (types) m, codes 0, 1, -1, 2; above 0
   Array1<float> friction_coefficient;            // (types) codes 0, 1, -1, 2
-  Array1<float> contact_half_spacing;            // (types) m, codes 0, 1, -1; above 0 for code 1
+  Array1<float> contact_half_spacing;            // (types) m, codes 0, 1, -1; above 0 where a law takes it
   // The contact spring-damper of each wheel entry (a pair takes its second
   // entry's): codes 1, -1, 2, 3.
   Array2<float> contact_stiffness;               // (types, wheel entries) N/m; above 0 for codes 2, 3

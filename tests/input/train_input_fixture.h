@@ -27,18 +27,20 @@ inline std::string fixture_shape_lines(int k, int modes, int nodes) {
 }
 
 // Type 2 comes first: the records carry their own type numbers. Type 2 has
-// four wheel entries under contact code 1 (spread over several lines), two
-// spring elements and three output items; type 1 two wheel entries under
-// code 2, with its node table on one line.
+// four wheel entries under contact code 1 (spread over several lines: two
+// pairs on the wheel nodes 204 and 205, which stand across the track at one
+// x), two spring elements and three output items; type 1 two wheel entries
+// under code 2, with its node table on one line, whose mode is a rigid-body
+// mode (0 Hz), as the vehicle free in space on its wheels has.
 inline const std::string kVehicleLibrary =
     "2 2 5 4 2 3 2    records, types, max nodes, wheel entries, springs, outputs, modes\n"
     "2  5 4 2 3 2\n"
     "201  9.0  1.0  0.0\n"
     "202  4.5  1.2  0.0\n"
     "203  0.0  1.0  0.0\n"
-    "204  7.0  0.45 0.0\n"
-    "205  2.0  0.45 0.0\n"
-    "204 204 205 205\n"
+    "204  7.0  0.45 -0.7465\n"
+    "205  7.0  0.45 0.7465\n"
+    "204 205 204 205\n"
     "60000 60000 61000 61000  1   static loads, contact code\n"
     "1.0E6 1.0E6 1.1E6 1.1E6\n"
     "2000 2000 2100 2100\n"
@@ -52,11 +54,11 @@ inline const std::string kVehicleLibrary =
     "0.02 0.03\n" +
     fixture_shape_lines(2, 2, 5) +
     "1  3 2 0 0 1\n"
-    "11 -1.0 0.5 0.0  12 0.0 0.5 0.0  13 1.0 0.5 0.0\n"
+    "11 -1.0 0.5 0.0  12 1.0 0.5 -0.7  13 1.0 0.5 0.7\n"
     "13 12\n"
     "50000 50000 2\n"
     "2.0E9 2.1E9 1.0E5 1.1E5 0.45 0.3\n"
-    "0.8\n"
+    "0\n"
     "0.05\n" +
     fixture_shape_lines(1, 1, 3);
 

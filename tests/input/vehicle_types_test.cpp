@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 #include <vector>
 
 #include "train_input_fixture.h"
@@ -46,7 +47,7 @@ TEST(VehicleTypeLibrary, FixtureReadsIntoItsTypesWithNodePositions) {
   EXPECT_EQ(v.vehicle_node_coordinates(1, 3, 1), 1.0f);
 
   // Wheel entries: node positions, loads and contact parameters.
-  const int wheels2[] = {4, 4, 5, 5}, second2[] = {1, 1, 3, 3};
+  const int wheels2[] = {4, 5, 4, 5}, second2[] = {1, 1, 3, 3};
   const float loads2[] = {60000, 60000, 61000, 61000}, stiffness2[] = {1.0E6f, 1.0E6f, 1.1E6f, 1.1E6f},
               damping2[] = {2000, 2000, 2100, 2100};
   for (int w = 1; w <= 4; ++w) {
@@ -90,7 +91,7 @@ TEST(VehicleTypeLibrary, FixtureReadsIntoItsTypesWithNodePositions) {
   EXPECT_EQ(v.vehicle_mode_frequency(2, 1), 1.25f);
   EXPECT_EQ(v.vehicle_mode_frequency(2, 2), 2.5f);
   EXPECT_EQ(v.vehicle_mode_damping_input(2, 2), 0.03f);
-  EXPECT_EQ(v.vehicle_mode_frequency(1, 1), 0.8f);
+  EXPECT_EQ(v.vehicle_mode_frequency(1, 1), 0.0f);
   EXPECT_EQ(v.vehicle_mode_damping_input(1, 1), 0.05f);
   EXPECT_EQ(v.vehicle_mode_frequency(1, 2), 0.0f);
   EXPECT_EQ(v.vehicle_mode_damping.extent(2), 2);
@@ -103,13 +104,13 @@ TEST(VehicleTypeLibrary, FixtureReadsIntoItsTypesWithNodePositions) {
   EXPECT_EQ(v.vehicle_mode_shapes(1, 1, 4, 1), 0.0f);
 }
 
-// A library of one type with the nodes 7, 8 and 9, two wheel entries, one
-// output item and one mode; `contact` is the load record's code and the
-// records that follow it.
+// A library of one type with the nodes 7, 8 and 9 (the wheels 7 and 8 across
+// the track at one x), two wheel entries, one output item and one mode;
+// `contact` is the load record's code and the records that follow it.
 std::string one_type_library(const std::string& contact) {
   return "1 1 3 2 0 1 1\n"
          "1 3 2 0 1 1\n"
-         "7 0 0 0  8 1 0 0  9 2 0 0\n"
+         "7 0 0 0  8 0 0 1  9 2 0 0\n"
          "7 8\n"
          "1.0E4 1.1E4 " +
          contact +
@@ -284,12 +285,20 @@ TEST(VehicleTypeLibrary, ExtentsBeyondAnyMemoryStopWithTheLibraryHeader) {
   EXPECT_FALSE(in.t->vehicles.vehicle_node_numbers.allocated());
 }
 
-// A library of one type with the nodes 1, 2 and 3 and room for two wheel
-// entries, one spring and one output: `type_header` is its type number and
-// five counts, `rest` the records after the node table.
+// A library of one type with the nodes 1, 2 and 3 (the first two across the
+// track at one x, for a wheel pair) and room for two wheel entries, one
+// spring, one output and one mode: `type_header` is its type number and five
+// counts, `rest` the records after the node table.
 std::string small_library(const std::string& type_header, const std::string& rest) {
-  return "1 1 3 2 1 1 1\n" + type_header + "\n1 0 0 0  2 1 0 0  3 2 0 0\n" + rest;
+  return "1 1 3 2 1 1 1\n" + type_header + "\n1 0 0 0  2 0 0 1  3 2 0 0\n" + rest;
 }
+
+// The type header of small_library's type with one wheel pair and one mode,
+// and the modal records of that mode: the rigid vertical translation of unit
+// modal mass (1/sqrt(M) at each of the three nodes) of a vehicle whose two
+// wheel loads of 10 kN are its weight, M = 20 kN / 9.81 m/s2.
+const std::string kPairAndAMode = "1 3 2 0 0 1";
+const std::string kRigidVerticalMode = "0\n0\n0 0.022147 0 0 0 0\n0 0.022147 0 0 0 0\n0 0.022147 0 0 0 0\n";
 
 TEST(VehicleTypeLibrary, BadInputStopsWithTheDataErrorOrTheSectionsNodeError) {
   // Every stop names the file as opened and the record; a value that does
@@ -356,10 +365,12 @@ TEST(VehicleTypeLibrary, BadInputStopsWithTheDataErrorOrTheSectionsNodeError) {
        file + " (type 1, output items): bad value direction 7 of output item 1, must be 1 to 6"},
       {"output direction 0", small_library("1 3 0 0 1 0", "1 0\n" + ok_modes), data,
        file + " (type 1, output items): bad value direction 0 of output item 1, must be 1 to 6"},
-      {"wheel node not of the type", small_library("1 3 2 0 0 0", "1 9\n1e4 1e4 0\n0.45 0.3 0.7\n" + ok_modes), wheels,
+      {"wheel node not of the type",
+       small_library(kPairAndAMode, "1 9\n1e4 1e4 0\n0.45 0.3 0.7\n" + kRigidVerticalMode), wheels,
        file + " (type 1, wheel entry 2): node 9 is not in the node list"},
       {"second node not of the type under code 1",
-       small_library("1 3 2 0 0 0", "1 2\n1e4 1e4 1\n1 1 0 0 800 20 0.75 0 0.43 0.3\n2 9\n" + ok_modes), wheels,
+       small_library(kPairAndAMode, "1 2\n1e4 1e4 1\n1 1 0 0 800 20 0.75 0 0.43 0.3\n2 9\n" + kRigidVerticalMode),
+       wheels,
        file + " (type 1, second node 2): node 9 is not in the node list"},
       {"wheel node of another type only",
        "2 2 3 1 0 0 0\n1 3 1 0 0 0\n1 0 0 0 2 1 0 0 3 2 0 0\n5\n1e4 0\n0.45 0.3 0.7\n\n\n\n"
@@ -392,8 +403,8 @@ TEST(VehicleTypeLibrary, AContactValueIsRefusedOnlyWhereTheRunDividesByIt) {
   const std::string data = "\\Modal_Substructure_Vehicletypes.dat";
   const std::string spring = "\\SolutionParameters.dat";
   const std::string accepted;
-  const std::string ok_modes = "\n\n\n";
-  const std::string pair = "1 3 2 0 0 0";
+  const std::string ok_modes = kRigidVerticalMode;
+  const std::string pair = kPairAndAMode;
   const std::string radius_0_code_0 = "1 2\n1e4 1e4 0\n0 0.3 0.7\n" + ok_modes;
   const std::string radius_0_code_1 = "1 2\n1e4 1e4 1\n1 1 0 0 800 20 0.75 0 0 0.3\n2 3\n" + ok_modes;
   const std::string good_code_0 = "1 2\n1e4 1e4 0\n0.43 0.3 0.7\n" + ok_modes;
@@ -417,11 +428,19 @@ TEST(VehicleTypeLibrary, AContactValueIsRefusedOnlyWhereTheRunDividesByIt) {
       {"radius 0, code 0, track contact spring, creep forces", spatial_track_spring,
        small_library(pair, radius_0_code_0), data},
       {"radius 0, code 0, a single wheel has no pair", hertz,
-       small_library("1 3 1 0 0 0", "1\n1e4 0\n0 0.3 0.7\n" + ok_modes), accepted},
+       small_library("1 3 1 0 0 1", "1\n1e4 0\n0 0.3 0.7\n" + ok_modes), accepted},
       {"radius and half spacing 0, code -1, moving constant loads", moving_load,
        small_library(pair, "1 2\n1e4 1e4 -1\n1 1 0 0 800 20 0 0 0 0.3\n2 3\n" + ok_modes), accepted},
       {"radius 0, code 1, vertical contact", hertz, small_library(pair, radius_0_code_1), accepted},
       {"radius 0, code 1, creep forces", RunOptions{.contact_option = 1}, small_library(pair, radius_0_code_1), data},
+      // The creep forces take twice the half spacing as the distance of the
+      // contact points, also under code 0.
+      {"half spacing 0, code 0, creep forces", RunOptions{.contact_option = 1},
+       small_library(pair, "1 2\n1e4 1e4 0\n0.43 0.3 0\n" + ok_modes), data},
+      {"half spacing below 0, code 0, creep forces", RunOptions{.contact_option = 1},
+       small_library(pair, "1 2\n1e4 1e4 0\n0.43 0.3 -0.75\n" + ok_modes), data},
+      {"half spacing 0, code 0, vertical contact", hertz, small_library(pair, "1 2\n1e4 1e4 0\n0.43 0.3 0\n" + ok_modes),
+       accepted},
       {"half spacing 0, code 1, moving constant loads", moving_load,
        small_library(pair, "1 2\n1e4 1e4 1\n1 1 0 0 800 20 0 0 0.43 0.3\n2 3\n" + ok_modes), accepted},
       {"negative radius, code 2", hertz,
@@ -432,7 +451,8 @@ TEST(VehicleTypeLibrary, AContactValueIsRefusedOnlyWhereTheRunDividesByIt) {
        small_library(pair, "1 2\n1e4 1e4 2\n1e9 0 1e3 1e3 0.43 0.3\n" + ok_modes), data},
       {"stiffness 0 of a guidance wheel, code 3", hertz,
        small_library(pair, "1 2\n50 50 3\n1e9 0 1e3 1e3 100 0\n" + ok_modes), accepted},
-      {"two nodes where the library has room for three", hertz, small_library("1 2 0 0 0 0", ok_modes), accepted},
+      {"two nodes where the library has room for three", hertz, "1 1 3 2 1 1 1\n1 2 0 0 0 0\n1 0 0 0  2 0 0 1\n\n\n\n",
+       accepted},
       {"track contact spring without stiffness, code 0", no_track_stiffness, small_library(pair, good_code_0),
        spring},
       {"track contact spring without stiffness, code 2 only", no_track_stiffness,
@@ -468,8 +488,8 @@ TEST(VehicleTypeLibrary, ContactValuesAndWheelLoadsBelow0AreRefusedWhereTheRunUs
   // takes a load below 100 N as the lateral offset of a guidance wheel; a
   // moving constant load uses the loads and no contact value; a
   // post-processing run uses neither.
-  const std::string pair = "1 3 2 0 0 0";
-  const std::string no_modes = "\n\n\n";
+  const std::string pair = kPairAndAMode;
+  const std::string no_modes = kRigidVerticalMode;
   const std::string parameters = "(type 1, contact parameters): bad value ";
   const std::string loads = "(type 1, wheel loads and contact code): bad value static load ";
   const RunOptions vertical{};
@@ -580,74 +600,400 @@ TEST(VehicleTypeLibrary, ModeValuesBelow0AreRefusedAndATypeWithEveryDampedModeOv
   }
 }
 
-TEST(VehicleTypeLibrary, APairWithBothWheelsOnOneRailIsRefusedWhereItsLawTakesTheSides) {
-  // Four wheels, 11 and 21 on the side of negative z (rail 1), 12 and 22 on
-  // the other; the creep forces (codes 0 and 1 under contact option 1) and
-  // the guidance wheels (code 3 under it, static load below 100 N) take a
-  // pair's wheels by their rails, in either order.
-  const auto library = [](const std::string& wheels, const std::string& loads_and_code, const std::string& params) {
-    return "1 1 7 4 0 0 0\n1 7 4 0 0 0\n1 2 1 0  2 0 1 0  3 -2 1 0\n11 1 0.43 -0.75  12 1 0.43 0.75\n"
-           "21 -1 0.43 -0.75  22 -1 0.43 0.75\n" +
-           wheels + "\n" + loads_and_code + "\n" + params + "\n\n\n\n";
-  };
+// A library of one type of seven nodes: the coupling nodes 1 and 3 at x = 2
+// and -2 m with node 2 between them, and the wheel nodes 11 and 12 of the
+// front axle and 21 and 22 of the rear one (x as `wheel_x` gives them, in
+// that order), 11 and 21 at z = -0.75 m (rail 1), 12 and 22 at 0.75 m; four
+// wheel entries and one mode, the rigid vertical translation of unit modal
+// mass of the 24.5 t that four wheel loads of 60 kN weigh.
+std::string four_wheel_library(const std::string& wheels, const std::string& loads_and_code,
+                               const std::string& params, const std::string& wheel_x = "1 1 -1 -1") {
+  std::istringstream xs(wheel_x);
+  std::string x[4];
+  for (std::string& value : x) xs >> value;
+  std::string shapes;
+  for (int n = 0; n < 7; ++n) shapes += "0 0.0063934 0 0 0 0\n";
+  return "1 1 7 4 0 0 1\n1 7 4 0 0 1\n1 2 1 0  2 0 1 0  3 -2 1 0\n11 " + x[0] + " 0.43 -0.75  12 " + x[1] +
+         " 0.43 0.75\n21 " + x[2] + " 0.43 -0.75  22 " + x[3] + " 0.43 0.75\n" + wheels + "\n" + loads_and_code +
+         "\n" + params + "\n0\n0\n" + shapes;
+}
+
+TEST(VehicleTypeLibrary, AWheelPairIsTwoNodesOfOneAxleOnePerRail) {
+  // The two wheels of a pair are two nodes at one x under every contact
+  // option. The creep forces (codes 0 and 1 under contact option 1) and the
+  // guidance wheels (code 3 under it, static load below 100 N) also take a
+  // pair's wheels by their rails, in either order: a pair on one rail (the
+  // wheels of one side listed together) is refused with the sides it takes.
   const std::string code_0 = "4*6e4 0", code_0_params = "0.43 0.3 0.75";
   const std::string creep = "the creep forces", guidance = "the guidance wheels of contact code 3";
+  const auto one_rail = [](int pair, const char* a, const char* b, int rail, const char* mean,
+                           const std::string& law) {
+    const std::string z = rail == 1 ? "-0.75" : "0.75";
+    return "(type 1, wheel pair " + std::to_string(pair) + "): bad value wheel entries " +
+           std::to_string(2 * pair - 1) + " and " + std::to_string(2 * pair) + " (nodes " + a + " and " + b +
+           ") both on rail " + std::to_string(rail) + ": lateral coordinates " + z + " and " + z + " m, " +
+           (rail == 1 ? "at or below" : "above") + " the mean " + mean + " m of the type's wheel nodes; " + law +
+           " under contact option 1 (record 4 of SolutionParameters.dat) need one wheel of the pair on each rail";
+  };
+  const auto across_axles = [](int pair, const char* a, const char* b, const char* xa, const char* xb) {
+    return "(type 1, wheel pair " + std::to_string(pair) + "): bad value wheel entries " +
+           std::to_string(2 * pair - 1) + " and " + std::to_string(2 * pair) + " (nodes " + a + " and " + b +
+           ") at x = " + xa + " and " + xb +
+           " m, 2 m apart: the two wheels of a pair (entries 2k-1 and 2k) stand on one axle, within 0.01 m in x; "
+           "probably the wheel nodes listed across the axles";
+  };
+  const std::string on_one_node =
+      "(type 1, wheel pair 1): bad value wheel entries 1 and 2 both on node 11: the two wheels of a pair (entries "
+      "2k-1 and 2k) are two nodes, one on each rail";
   const struct {
     const char* what;
     std::int32_t option, method;
     std::string wheels, loads_and_code, params;
-    // The refused pair, its rail, the mean lateral coordinate and the law;
-    // pair 0: accepted.
-    int pair, rail;
-    const char* mean;
-    const std::string* law;
+    std::string refused;  // the detail after the file name; empty: accepted
   } cases[] = {
-      {"pairs across the track", 1, 4, "11 12 21 22", code_0, code_0_params, 0, 0, "", nullptr},
-      {"either wheel of a pair first", 1, 4, "12 11 21 22", code_0, code_0_params, 0, 0, "", nullptr},
-      {"the wheels of one side listed together", 1, 4, "11 21 12 22", code_0, code_0_params, 1, 1, "0", &creep},
-      {"the second pair on rail 2", 1, 4, "22 21 12 22", code_0, code_0_params, 2, 2, "0.375", &creep},
-      {"code 1", 1, 4, "11 21 12 22", "4*6e4 1", "4*1e6 4*1e4 1800 1000 0.75 1 0.43 0.3\n11 21 12 22", 1, 1, "0",
-       &creep},
-      {"guidance wheels of code 3", 1, 4, "11 21 12 22", "4*50 3", "4*1e6 4*1e3 0 0", 1, 1, "0", &guidance},
-      {"supporting wheels of code 3", 1, 4, "11 21 12 22", "4*6e4 3", "4*1e8 4*1e5 0 0", 0, 0, "", nullptr},
-      {"code 2 has no sides", 1, 4, "11 21 12 22", "4*6e4 2", "4*1e8 4*1e5 0.43 0.3", 0, 0, "", nullptr},
-      {"vertical contact has no sides", 0, 4, "11 21 12 22", code_0, code_0_params, 0, 0, "", nullptr},
-      {"moving constant loads", -1, 4, "11 21 12 22", code_0, code_0_params, 0, 0, "", nullptr},
-      {"post-processing run", 1, -1, "11 21 12 22", code_0, code_0_params, 0, 0, "", nullptr},
+      {"pairs across the track", 1, 4, "11 12 21 22", code_0, code_0_params, ""},
+      {"either wheel of a pair first", 1, 4, "12 11 21 22", code_0, code_0_params, ""},
+      {"the wheels of one side listed together", 1, 4, "11 21 12 22", code_0, code_0_params,
+       one_rail(1, "11", "21", 1, "0", creep)},
+      {"the second pair on rail 2", 1, 4, "22 21 12 22", code_0, code_0_params,
+       one_rail(2, "12", "22", 2, "0.375", creep)},
+      {"code 1", 1, 4, "11 21 12 22", "4*6e4 1", "4*1e6 4*1e4 1800 1000 0.75 1 0.43 0.3\n11 21 12 22",
+       one_rail(1, "11", "21", 1, "0", creep)},
+      {"guidance wheels of code 3", 1, 4, "11 21 12 22", "4*50 3", "4*1e6 4*1e3 0 0",
+       one_rail(1, "11", "21", 1, "0", guidance)},
+      // Where no law takes the sides, the same wheels form pairs across the
+      // axles.
+      {"supporting wheels of code 3", 1, 4, "11 21 12 22", "4*6e4 3", "4*1e8 4*1e5 0 0",
+       across_axles(1, "11", "21", "1", "-1")},
+      {"code 2 has no sides", 1, 4, "11 21 12 22", "4*6e4 2", "4*1e8 4*1e5 0.43 0.3",
+       across_axles(1, "11", "21", "1", "-1")},
+      {"vertical contact has no sides", 0, 4, "11 21 12 22", code_0, code_0_params,
+       across_axles(1, "11", "21", "1", "-1")},
+      {"the wheels listed across the axles, one on each rail", 1, 4, "11 22 21 12", code_0, code_0_params,
+       across_axles(1, "11", "22", "1", "-1")},
+      {"across the axles, moving constant loads", -1, 4, "11 22 21 12", code_0, code_0_params,
+       across_axles(1, "11", "22", "1", "-1")},
+      {"both wheels on one node, vertical contact", 0, 4, "11 11 21 22", code_0, code_0_params, on_one_node},
+      {"both wheels on one node, moving constant loads", -1, 4, "11 11 21 22", code_0, code_0_params, on_one_node},
+      {"both wheels on one node, creep forces", 1, 4, "11 11 21 22", code_0, code_0_params, on_one_node},
+      {"post-processing run", 1, -1, "11 22 11 22", code_0, code_0_params, ""},
   };
   const std::string file = "Modal_Substructure_Vehicletypes.dat";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    TrainInput in(library(c.wheels, c.loads_and_code, c.params));
+    TrainInput in(four_wheel_library(c.wheels, c.loads_and_code, c.params));
     in.t->solution.contact_option = c.option;
     in.t->solution.integration_method = c.method;
-    if (c.pair == 0) {
+    if (c.refused.empty()) {
       in.read_library();
       EXPECT_EQ(in.t.console(), "");
       continue;
     }
     EXPECT_EQ(test::expect_stop([&] { in.read_library(); }), 1);
-    const int w = 2 * c.pair;
-    const auto node = [&](int entry) { return c.wheels.substr(3 * (entry - 1), 2); };
-    const std::string z = c.rail == 1 ? "-0.75" : "0.75";
-    EXPECT_EQ(in.t.console(),
-              test::data_error_line(
-                  "\\" + file,
-                  file + " (type 1, wheel pair " + std::to_string(c.pair) + "): bad value wheel entries " +
-                      std::to_string(w - 1) + " and " + std::to_string(w) + " (nodes " + node(w - 1) + " and " +
-                      node(w) + ") both on rail " + std::to_string(c.rail) + ": lateral coordinates " + z + " and " +
-                      z + " m, " + (c.rail == 1 ? "at or below" : "above") + " the mean " + c.mean +
-                      " m of the type's wheel nodes; " + *c.law +
-                      " under contact option 1 (record 4 of SolutionParameters.dat) need one wheel of the pair on "
-                      "each rail"));
+    EXPECT_EQ(in.t.console(), test::data_error_line("\\" + file, file + " " + c.refused));
   }
   // A wheel node that the node table lacks is refused by the node map.
-  TrainInput unknown(library("11 21 12 99", code_0, code_0_params));
+  TrainInput unknown(four_wheel_library("11 12 21 99", code_0, code_0_params));
   unknown.t->solution.contact_option = 1;
   EXPECT_EQ(test::expect_stop([&] { unknown.read_library(); }), 1);
   EXPECT_EQ(unknown.t.console(),
             test::node_error_line("\\" + file + ":VehicleNodeInterface",
                                   file + " (type 1, wheel entry 4): node 99 is not in the node list"));
+}
+
+TEST(VehicleTypeLibrary, AWheelBeyondTheCouplingNodesWarnsOfTheLengthTakenAndAPairWithin1CmIsOneAxle) {
+  // The vehicle is as long as its outermost nodes are apart: a wheel node
+  // beyond the coupling nodes (x = 2 and -2 m) lengthens it, one warning line
+  // for the type. A pair's two nodes may differ in x by 1 cm.
+  const std::string warning =
+      " Warning: Modal_Substructure_Vehicletypes.dat (type 1, wheel nodes): wheel node ";
+  const std::string lengths = " the coupling nodes 1 and 3 (node positions 1 and 3, at x = 2 and -2 m): the "
+                              "vehicle's length is taken from its outermost nodes, ";
+  const std::string probably = " m between its coupling nodes, which shifts every vehicle behind it in the train: "
+                               "probably a wheel node's x mistyped, or coupling nodes that are not at the vehicle's "
+                               "ends; the run goes on with it.\n";
+  const struct {
+    const char* what;
+    std::string wheel_x;  // of the nodes 11, 12, 21 and 22
+    std::int32_t method;
+    std::string console;  // the warning line, or the detail of the stop
+    bool stops;
+  } cases[] = {
+      {"wheels between the coupling nodes", "1 1 -1 -1", 4, "", false},
+      {"wheels on the coupling nodes' x, within 1 cm", "2.009 2.009 -2 -2", 4, "", false},
+      {"the front axle ahead of the front coupling node", "2.5 2.5 -1 -1", 4,
+       warning + "11 at x = 2.5 m (and 1 more wheel node alike), ahead of" + lengths + "4.5 m against the 4" +
+           probably,
+       false},
+      {"one wheel behind the rear coupling node", "1 1 -3 -3.005", 4,
+       warning + "21 at x = -3 m (and 1 more wheel node alike), behind" + lengths + "5.005 m against the 4" +
+           probably,
+       false},
+      {"a post-processing run lays out no train", "2.5 2.5 -1 -1", -1, "", false},
+      {"a pair's nodes 9 mm apart", "1 1.009 -1 -1", 4, "", false},
+      {"a pair's nodes 2 cm apart", "1 1.02 -1 -1", 4,
+       "Modal_Substructure_Vehicletypes.dat (type 1, wheel pair 1): bad value wheel entries 1 and 2 (nodes 11 and "
+       "12) at x = 1 and 1.02 m, 0.02 m apart: the two wheels of a pair (entries 2k-1 and 2k) stand on one axle, "
+       "within 0.01 m in x; probably the wheel nodes listed across the axles",
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TrainInput in(four_wheel_library("11 12 21 22", "4*6e4 2", "4*1e8 4*1e5 0.43 0.3", c.wheel_x));
+    in.t->solution.integration_method = c.method;
+    if (c.stops) {
+      EXPECT_EQ(test::expect_stop([&] { in.read_library(); }), 1);
+      EXPECT_EQ(in.t.console(), test::data_error_line("\\Modal_Substructure_Vehicletypes.dat", c.console));
+      continue;
+    }
+    in.read_library();
+    EXPECT_EQ(in.t.console(), c.console);
+  }
+}
+
+// A sound library of one type of five nodes: the coupling nodes 1 and 3 at
+// x = 1 and -1 m with node 2 between them, and the wheel nodes 11 and 12 of
+// one pair at x = 0; two wheel loads of 9810 N under contact code 2, one
+// spring row, three output items and two modes: the rigid vertical translation
+// of the 2000 kg that the loads weigh (1/sqrt(2000) at every node) and an
+// elastic mode. Line by line, so that a case can replace a line.
+std::vector<std::string> sound_library_lines() {
+  return {"1 1 5 2 1 3 2",
+          "1 5 2 1 3 2",
+          "1 1 1 0  2 0 1 0  3 -1 1 0  11 0 0.43 -0.75  12 0 0.43 0.75",
+          "11 12",
+          "9810 9810 2",
+          "1e9 1e9 1e5 1e5 0.43 0.3",
+          "2 11 0 1",
+          "2 2  2 3  1 2",
+          "0 1.5",
+          "0 0.02",
+          "0 0.0223607 0 0 0 0",
+          "0 0.0223607 0 0 0 0",
+          "0 0.0223607 0 0 0 0",
+          "0 0.0223607 0 0 0 0",
+          "0 0.0223607 0 0 0 0",
+          "0 0.01 0 0 0 0",
+          "0 0.02 0 0 0 0",
+          "0 0.03 0 0 0 0",
+          "0 -0.01 0 0 0 0",
+          "0 -0.01 0 0 0 0"};
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& line : lines) s += line + "\n";
+  return s;
+}
+
+TEST(VehicleTypeLibrary, ARecordThatACountSizesMustEndItsLineAndNoNumberFollowsTheLastRecord) {
+  // A count lowered with its values left in place, a value typed twice, the
+  // parameters of another contact code: the read would take the numbers left
+  // for the next record. Each stops naming the record, its count and the
+  // line of the count, and the line that holds the numbers left.
+  const std::string more = " asks for: a count lower than the values given, or values left in place when the count "
+                           "was changed; a text after the values must begin with a letter or \"!\"";
+  const struct {
+    const char* what;
+    std::vector<std::pair<int, std::string>> edits;  // line (1-based) and its new text; line 0 appends
+    std::string refused;  // the detail after the file name; empty: accepted
+  } cases[] = {
+      {"the mode count lowered", {{2, "1 5 2 1 3 1"}},
+       "(frequency 1 to 1, type 1; count on line 2): line 9 holds 1 more number after the last value that the count 1" +
+           more},
+      // The output line read as frequencies shifts every record after it.
+      {"the output count set to 0, its line left", {{2, "1 5 2 1 0 2"}},
+       "(frequency 1 to 2, type 1; count on line 2): line 8 holds 4 more numbers after the last value that the count "
+       "2" +
+           more},
+      {"the node count lowered", {{2, "1 4 2 1 3 2"}},
+       "(node 1 to 4, type 1; count on line 2): line 3 holds 4 more numbers after the last value that the count 4" +
+           more},
+      {"a wheel node typed twice", {{4, "11 12 12"}},
+       "(wheel node 1 to 2, type 1; count on line 2): line 4 holds 1 more number after the last value that the count "
+       "2" +
+           more},
+      {"a load more than the wheel entries", {{5, "9810 9810 9810 2"}},
+       "(static wheel load 1 to 2, type 1, then its contact code; count on line 2): line 5 holds 1 more number after "
+       "the last value that the count 2" +
+           more},
+      {"code 0 with the parameters of code 2", {{5, "9810 9810 0"}},
+       "(contact parameter 1 to 3, radius, friction and half spacing of code 0, type 1): line 6 holds 3 more numbers "
+       "after the last value that the count 3" +
+           more},
+      {"a contact stiffness too many", {{6, "1e9 1e9 1e9 1e5 1e5 0.43 0.3"}},
+       "(wheel entry 1 to 2, contact parameters of code 2, type 1; count on line 2): line 6 holds 1 more number after "
+       "the last value that the count 2" +
+           more},
+      {"a second node too many under code 1", {{5, "9810 9810 1"}, {6, "1e6 1e6 1e4 1e4 200 20 0.75 0 0.43 0.3\n11 12 12"}},
+       "(second node 1 to 2, type 1; count on line 2): line 7 holds 1 more number after the last value that the "
+       "count 2" +
+           more},
+      {"a spring row too many", {{7, "2 11 0 1  2 12 0 1"}},
+       "(spring row 1 to 1, type 1; count on line 2): line 7 holds 4 more numbers after the last value that the "
+       "count 1" +
+           more},
+      {"a damping ratio too many", {{10, "0 0.02 0.03"}},
+       "(damping ratio 1 to 2, type 1; count on line 2): line 10 holds 1 more number after the last value that the "
+       "count 2" +
+           more},
+      {"a mode shape row of seven values", {{20, "0 -0.01 0 0 0 0 0"}},
+       "(mode shape row 1 to 10, type 1; count on line 2): line 20 holds 1 more number after the last value that the "
+       "count 10" +
+           more},
+      {"a type header of seven values", {{2, "1 5 2 1 3 2 2"}},
+       "(type record 1 of 1, header; count on line 1): line 2 holds 1 more number after the last value that the "
+       "count 1" +
+           more},
+      {"the mode count set to 0, its values left", {{2, "1 5 2 1 3 0"}},
+       "(frequency count 0, type 1; count on line 2): line 9 holds 2 numbers, though the count 0 asks for none: the "
+       "line of a record of count 0 is passed over, so its numbers are values left in place when the count was "
+       "changed; leave the line empty or write text on it"},
+      {"a row after the last record", {{0, "0 -0.01 0 0 0 0"}},
+       "(mode shape row 1 to 10, type 1; count on line 2): line 21 begins with a number after the file's last "
+       "record, which ends on line 20: values that no count asks for (a count lower than the records given, or "
+       "records left in place when a count was changed); lines after the last record must be text"},
+      {"comments after the values and after the last record",
+       {{9, "0 1.5  ! rigid-body bounce, then pitch"}, {10, "0 0.02 damping ratios"}, {0, "end of the library"}},
+       ""},
+  };
+  const std::string file = "Modal_Substructure_Vehicletypes.dat";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> lines = sound_library_lines();
+    for (const auto& [line, text] : c.edits) {
+      if (line == 0)
+        lines.push_back(text);
+      else
+        lines[static_cast<std::size_t>(line - 1)] = text;
+    }
+    TrainInput in(joined(lines));
+    if (c.refused.empty()) {
+      in.read_library();
+      EXPECT_EQ(in.t.console(), "");
+      continue;
+    }
+    EXPECT_EQ(test::expect_stop([&] { in.read_library(); }), 1);
+    EXPECT_EQ(in.t.console(), test::data_error_line("\\" + file, file + " " + c.refused));
+  }
+}
+
+TEST(VehicleTypeLibrary, TheModesAreCheckedAgainstTheWheelsThatMeetTheRails) {
+  // The sound library's type, its wheel records (lines 4 to 6) and its modal
+  // records (line 2's mode count, then lines 9 on) as each case gives them.
+  // Where the wheels meet the rails, a type without modes stops; one without
+  // a rigid-body mode, one whose loads are not the weight of the mass of its
+  // rigid-body modes, and one with a wheel far lighter than the others warn.
+  const auto library = [](const std::string& wheels, std::int32_t modes, const std::string& modal) {
+    const std::vector<std::string> lines = sound_library_lines();
+    return joined({lines[0], "1 5 2 1 3 " + std::to_string(modes), lines[2]}) + wheels +
+           joined({lines[6], lines[7]}) + modal;
+  };
+  const std::string code_2 = "11 12\n9810 9810 2\n1e9 1e9 1e5 1e5 0.43 0.3\n";
+  const auto rows = [](const std::string& row, int count) {
+    std::string s;
+    for (int n = 0; n < count; ++n) s += row + "\n";
+    return s;
+  };
+  const std::string elastic = rows("0 0.01 0 0 0 0", 5);
+  const std::string rigid = "0 1.5\n0 0.02\n" + rows("0 0.0223607 0 0 0 0", 5) + elastic;
+  // The vertical translation t and the pitch p about node 2 (of inertia
+  // 500 kg m2: 1/sqrt(500) rad, uy = x rz), both of unit modal mass, mixed
+  // by the modal solver into (t + p)/sqrt(2) and (t - p)/sqrt(2).
+  const std::string mixed = "0 0\n0 0\n"
+                            "0 0.0474342 0 0 0 0.0316228\n0 0.0158114 0 0 0 0.0316228\n"
+                            "0 -0.0158114 0 0 0 0.0316228\n0 0.0158114 0 0 0 0.0316228\n"
+                            "0 0.0158114 0 0 0 0.0316228\n"
+                            "0 -0.0158114 0 0 0 -0.0316228\n0 0.0158114 0 0 0 -0.0316228\n"
+                            "0 0.0474342 0 0 0 -0.0316228\n0 0.0158114 0 0 0 -0.0316228\n"
+                            "0 0.0158114 0 0 0 -0.0316228\n";
+  const std::string no_modes = "\n\n\n";
+  const std::string warning = " Warning: Modal_Substructure_Vehicletypes.dat (type 1, ";
+  const std::string goes_on = "; the run goes on with it.\n";
+  const std::string weight = "more than 10 % off the weight 19620 N (at 9.81 m/s2) of the mass 2000 kg that the "
+                             "type's rigid-body modes give: ";
+  const RunOptions vertical{};
+  const RunOptions moving_load{.contact_option = -1};
+  const struct {
+    const char* what;
+    RunOptions run;
+    std::string wheels;
+    std::int32_t modes;
+    std::string modal;
+    std::string console;  // warning lines, or the detail of the stop
+    bool stops;
+  } cases[] = {
+      {"a rigid vertical translation of the loads' mass", vertical, code_2, 2, rigid, "", false},
+      {"the translation mixed with the pitch", vertical, code_2, 2, mixed, "", false},
+      {"a rigid-body mode at 0.005 Hz", vertical, code_2, 2,
+       "0.005 1.5\n0 0.02\n" + rows("0 0.0223607 0 0 0 0", 5) + elastic, "", false},
+      {"no modes", vertical, code_2, 0, no_modes,
+       "(type 1, mode count): bad value mode count 0 where the wheels meet the rails (contact code 2 under contact "
+       "option 0 (record 4 of SolutionParameters.dat)): a vehicle without modes cannot move, so its wheels would "
+       "press on the rails as springs tied to the ground; give the modes of the vehicle free in space, or run the "
+       "type as moving constant loads (contact option -1)",
+       true},
+      {"no modes under code 1", vertical, "11 12\n9810 9810 1\n1e6 1e6 1e4 1e4 200 20 0.75 0 0.43 0.3\n11 12\n", 0,
+       no_modes,
+       "(type 1, mode count): bad value mode count 0 where the wheels meet the rails (contact code 1 under contact "
+       "option 0 (record 4 of SolutionParameters.dat)): a vehicle without modes cannot move, so its wheels would "
+       "press on the rails as springs tied to the ground; give the modes of the vehicle free in space, or run the "
+       "type as moving constant loads (contact option -1)",
+       true},
+      {"no modes, moving constant loads", moving_load, code_2, 0, no_modes, "", false},
+      {"no modes, a moving harmonic load (code -2)", vertical, "11 12\n9810 9810 -2\n0.1 0.1 0 0 3\n", 0, no_modes,
+       "", false},
+      {"no modes, a post-processing run", RunOptions{.method = -1}, code_2, 0, no_modes, "", false},
+      {"no rigid-body mode", vertical, code_2, 2, "0.5 1.5\n0.02 0.02\n" + rows("0 0.0223607 0 0 0 0", 5) + elastic,
+       warning +
+           "frequencies): no mode at 0 Hz among the 2 modes (the lowest 0.5 Hz, mode 1), no rigid-body mode, though "
+           "the wheels meet the rails (a vehicle whose modes are all elastic stands tied to the ground besides its "
+           "wheels): probably modes computed with the wheels held; the modes must be those of the vehicle free in "
+           "space, its rigid-body modes (0 Hz, up to 0.01 Hz) among them" +
+           goes_on,
+       false},
+      // Code 1 gives the vehicle the rails' motion through its contact
+      // springs: its modes hold the wheelsets.
+      {"code 1 without a rigid-body mode", vertical,
+       "11 12\n9810 9810 1\n1e6 1e6 1e4 1e4 200 20 0.75 0 0.43 0.3\n11 12\n", 2,
+       "0.5 1.5\n0.02 0.02\n" + rows("0 0.0223607 0 0 0 0", 5) + elastic, "", false},
+      {"loads typed in kg", vertical, "11 12\n1000 1000 2\n1e9 1e9 1e5 1e5 0.43 0.3\n", 2, rigid,
+       warning + "static wheel loads): static wheel loads 2000 N in all, " + weight +
+           "probably loads typed in kg (2000 kg weigh 19620 N); the static loads are forces in N" + goes_on,
+       false},
+      {"shapes of largest value 1", vertical, code_2, 2, "0 1.5\n0 0.02\n" + rows("0 1 0 0 0 0", 5) + elastic,
+       warning +
+           "static wheel loads): static wheel loads 19620 N in all, more than 10 % off the weight 9.81 N (at 9.81 "
+           "m/s2) of the mass 1 kg that the type's rigid-body modes give: probably mode shapes not normalised to unit "
+           "modal mass: the 2000 kg that the loads give has a rigid vertical translation of unit modal mass of "
+           "0.02236 at every node, the shapes' one is 1 (or loads that are not the vehicle's weight in N)" +
+           goes_on,
+       false},
+      {"a light wheel", vertical, "11 12\n9810 500 2\n1e9 1e9 1e5 1e5 0.43 0.3\n", 2, rigid,
+       warning +
+           "static wheel loads): static load 500 N of wheel entry 2, under 10 % of the type's mean wheel load 5155 N: "
+           "probably a mistyped load; each wheel carries its share of the vehicle's weight" +
+           goes_on + warning + "static wheel loads): static wheel loads 10310 N in all, " + weight +
+           "probably the static load 500 N of wheel entry 2 mistyped" + goes_on,
+       false},
+      // The loads below 100 N of code 3 are the lateral offsets of guidance
+      // wheels, which carry no weight.
+      {"guidance wheels of code 3", vertical, "11 12\n50 50 3\n1e9 1e9 1e5 1e5 0 0\n", 2, rigid, "", false},
+  };
+  const std::string file = "Modal_Substructure_Vehicletypes.dat";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TrainInput in(library(c.wheels, c.modes, c.modal));
+    in.t->solution.integration_method = c.run.method;
+    in.t->solution.contact_option = c.run.contact_option;
+    if (c.stops) {
+      EXPECT_EQ(test::expect_stop([&] { in.read_library(); }), 1);
+      EXPECT_EQ(in.t.console(), test::data_error_line("\\" + file, file + " " + c.console));
+      continue;
+    }
+    in.read_library();
+    EXPECT_EQ(in.t.console(), c.console);
+  }
 }
 
 TEST(VehicleTypeLibrary, AContactCodeWithoutALawUnderTheContactOptionIsRefusedNamingBothFiles) {
@@ -682,8 +1028,8 @@ TEST(VehicleTypeLibrary, AContactCodeWithoutALawUnderTheContactOptionIsRefusedNa
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.option) + " " + std::to_string(c.code));
-    TrainInput in(small_library("1 3 2 0 0 0", "1 2\n1e4 1e4 " + std::to_string(c.code) + "\n" +
-                                                    parameters(c.code) + "\n\n\n"));
+    TrainInput in(small_library(kPairAndAMode, "1 2\n1e4 1e4 " + std::to_string(c.code) + "\n" +
+                                                   parameters(c.code) + kRigidVerticalMode));
     in.t->solution.contact_option = c.option;
     if (!c.line) {
       in.read_library();
@@ -701,7 +1047,7 @@ TEST(VehicleTypeLibrary, AContactCodeWithoutALawUnderTheContactOptionIsRefusedNa
   }
   // No law is evaluated in a post-processing run, nor for a type whose single
   // wheel forms no pair.
-  TrainInput post(small_library("1 3 2 0 0 0", "1 2\n1e4 1e4 -2\n" + params[2] + "\n\n\n"));
+  TrainInput post(small_library(kPairAndAMode, "1 2\n1e4 1e4 -2\n" + params[2] + kRigidVerticalMode));
   post.t->solution.integration_method = -1;
   post.t->solution.contact_option = 1;
   post.read_library();

@@ -197,12 +197,18 @@ void check_record_ends_its_line(RunContext& ctx, std::string_view label, std::in
   const std::size_t left = values_left_on_last_record(ctx.units, unit);
   if (left == 0) return;
   const std::size_t line = ctx.units.text(unit)->last_value_line;
+  // A list read whole is as long as its count asks; an entry read on its
+  // own (a track's header, a train's line) as long as its record.
+  const std::string last_value =
+      record.entry > 0 ? "the last value of this record: a value too many, or values left in place when a count "
+                         "was changed"
+                       : "the last value that the count " + std::to_string(record.count) +
+                             " asks for: a count lower than the values given, or values left in place when the "
+                             "count was changed";
   stop_with_data_error(ctx, label, unit, record,
                        "line " + std::to_string(line) + " holds " + std::to_string(left) + " more number" +
-                           (left == 1 ? "" : "s") + " after the last value that the count " +
-                           std::to_string(record.count) +
-                           " asks for: a count lower than the values given, or values left in place when the "
-                           "count was changed; a text after the values must begin with a letter or \"!\"");
+                           (left == 1 ? "" : "s") + " after " + last_value +
+                           "; a text after the values must begin with a letter or \"!\"");
 }
 
 void check_nothing_after_last_record(RunContext& ctx, std::string_view label, std::int32_t unit,

@@ -152,8 +152,10 @@ void check_count_fits_file(RunContext& ctx, std::string_view label, std::int32_t
 // would be taken for the next record (frequencies as damping ratios, an
 // output line as frequencies) had the read not stopped. The stop names the
 // record with its count and the line of the count, the line that holds the
-// numbers left and how many. A text after the values on the line is a
-// comment when it begins with a letter or "!", and is not looked at.
+// numbers left and how many. An entry of a counted record that is read on
+// its own (counted_entry) has the length of its record, not of the count.
+// A text after the values on the line is a comment when it begins with a
+// letter or "!", and is not looked at.
 void check_record_ends_its_line(RunContext& ctx, std::string_view label, std::int32_t unit,
                                 const CountedRecord& record);
 

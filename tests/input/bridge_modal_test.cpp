@@ -278,6 +278,10 @@ TEST(BridgeModal, MasterFileErrors) {
            " asks for: a count lower than the values given, or values left in place when the count was changed; a "
            "text after the values must begin with a letter or \"!\"";
   };
+  // An entry read on its own has the length of its record.
+  const std::string entry_left_over =
+      " after the last value of this record: a value too many, or values left in place when a count was changed; a "
+      "text after the values must begin with a letter or \"!\"";
   const std::string too_many =
       " " + std::string(text::too_many_modes) + "\n" +
       error_line(master, file + " (substructure mode counts): bad value 35 modes in the substructures (mode counts "
@@ -349,11 +353,11 @@ TEST(BridgeModal, MasterFileErrors) {
                               left_over(1))},
       {"a second mode count", "0 0 0 0 3 0\n\n1\nd\nf\n3 3\n0 0 0.02 0.02\n",
        error_line(master, file + " (substructure 1 of 1, mode count; count on line 3): line 6 holds 1 more number" +
-                              left_over(1))},
+                              entry_left_over)},
       {"a fifth damping value", "0 0 0 0 3 0\n\n1\nd\nf\n3\n1 30 0.02 0.02 0.05\n",
        error_line(master, file + " (substructure 1 of 1, damping frequencies and ratios; count on line 3): line 7 "
                                  "holds 1 more number" +
-                                 left_over(1))},
+                                 entry_left_over)},
       // Excluded mode ranges must lie within the bridge's modes, first to
       // last: none is put in order or cut to fit.
       {"a reversed excluded range", "0 0 0 0 11 1 5 2\n\n0\n",

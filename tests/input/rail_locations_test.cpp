@@ -160,14 +160,12 @@ TEST(RailLocations, InputErrorsStopTheRead) {
       // geometry option takes, leaving the option's line a number after it.
       {"a gauge typed with a decimal comma", "1 2\n1\n2 1,493\n0 0 0 0 0 0 0\n40 0 0 0 0 40 0\n0\n", nullptr,
        rails_detail("Rails_Location.dat (track 1 of 1, number of control points and gauge; count on line 2): line 3 "
-                    "holds 1 more number after the last value that the count 1 asks for: a count lower than the values "
-                    "given, or values left in place when the count was changed; a text after the values must begin "
-                    "with a letter or \"!\"")},
+                    "holds 1 more number after the last value of this record: a value too many, or values left in "
+                    "place when a count was changed; a text after the values must begin with a letter or \"!\"")},
       {"a point with eight values", "1 2\n1\n2 1.5\n0 0 0 0 0 0 0 0\n40 0 0 0 0 40 0\n0\n", nullptr,
-       rails_detail("Rails_Location.dat (control point 1 of 2, track 1; count on line 3): line 4 holds 1 more number "
-                    "after the last value that the count 2 asks for: a count lower than the values given, or values "
-                    "left in place when the count was changed; a text after the values must begin with a letter or "
-                    "\"!\"")},
+       rails_detail("Rails_Location.dat (control point 1 of 2, track 1; count on line 3): line 4 holds 1 more "
+                    "number after the last value of this record: a value too many, or values left in place when a "
+                    "count was changed; a text after the values must begin with a letter or \"!\"")},
       {"a point left after its count", "1 3\n1\n2 1.5\n0 0 0 0 0 0 0\n20 0 0 0 0 20 0\n40 0 0 0 0 40 0\n0\n",
        nullptr,
        rails_detail("Rails_Location.dat (rail geometry option): line 7 begins with a number after the file's last "

@@ -25,11 +25,10 @@ TEST(ResponseRequests, MalformedRequestsStopAtStartUpBeforeAnyBulkValueIsWritten
   const std::string direction = ", must be nonzero and lead from the first number to the last";
   const std::size_t head_lines = static_cast<std::size_t>(std::count(kMasterHead.begin(), kMasterHead.end(), '\n'));
   const auto line = [&](std::size_t k) { return " line " + std::to_string(head_lines + k); };
-  const auto left_over = [](int count) {
-    return " after the last value that the count " + std::to_string(count) +
-           " asks for: a count lower than the values given, or values left in place when the count was changed; a "
-           "text after the values must begin with a letter or \"!\"";
-  };
+  // A range is read on its own: it has the length of its record.
+  const std::string entry_left_over =
+      " after the last value of this record: a value too many, or values left in place when a count was changed; a "
+      "text after the values must begin with a letter or \"!\"";
   struct Case {
     const char* what;
     std::string post;
@@ -69,10 +68,10 @@ TEST(ResponseRequests, MalformedRequestsStopAtStartUpBeforeAnyBulkValueIsWritten
       // must not vanish in silence.
       {"a node range count one too large", "Post\n2\n10 30 20\n1\n7 8 1 3\n",
        file + " (Post section, node range 2 of 2; count on line " + std::to_string(head_lines + 2) + "):" +
-           line(5) + " holds 2 more numbers" + left_over(2)},
+           line(5) + " holds 2 more numbers" + entry_left_over},
       {"a node range of four numbers", "Post\n1\n10 30 20 5\n0\n",
        file + " (Post section, node range 1 of 1; count on line " + std::to_string(head_lines + 2) + "):" + line(3) +
-           " holds 1 more number" + left_over(1)},
+           " holds 1 more number" + entry_left_over},
       // An element range count lowered with its range left in place.
       {"numbers after the last element range", "Post\n0\n1\n7 8 1 3\n9 9 1 6\n",
        file + " (Post section, element range 1 of 1; count on line " + std::to_string(head_lines + 3) + "):" +

@@ -842,9 +842,9 @@ TEST(VehicleTypeLibrary, ARecordThatACountSizesMustEndItsLineAndNoNumberFollowsT
        "count 10" +
            more},
       {"a type header of seven values", {{2, "1 5 2 1 3 2 2"}},
-       "(type record 1 of 1, header; count on line 1): line 2 holds 1 more number after the last value that the "
-       "count 1" +
-           more},
+       "(type record 1 of 1, header; count on line 1): line 2 holds 1 more number after the last value of this "
+       "record: a value too many, or values left in place when a count was changed; a text after the values must "
+       "begin with a letter or \"!\""},
       {"the mode count set to 0, its values left", {{2, "1 5 2 1 3 0"}},
        "(frequency count 0, type 1; count on line 2): line 9 holds 2 numbers, though the count 0 asks for none: the "
        "line of a record of count 0 is passed over, so its numbers are values left in place when the count was "

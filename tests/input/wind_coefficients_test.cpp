@@ -259,9 +259,9 @@ TEST(WindCoefficientsFile, BadInputStopsWithItsMessage) {
       // last line: a count lowered with its values left in place, or a value
       // typed twice. Numbers after the last group are values no count takes.
       {"a fourth dimension of a set", 18, "6 7 8 9", data,
-       "Wind_Coefficients.dat (coefficient set 2 of 2, dimensions; count on line 5): line 19 holds 1 more number "
-       "after the last value that the count 2 asks for: a count lower than the values given, or values left in "
-       "place when the count was changed; a text after the values must begin with a letter or \"!\""},
+       "Wind_Coefficients.dat (coefficient set 2 of 2, dimensions; count on line 5): line 19 holds 1 "
+       "more number after the last value of this record: a value too many, or values left in place "
+       "when a count was changed; a text after the values must begin with a letter or \"!\""},
       {"a term count lowered", 6, "1", data,
        "Wind_Coefficients.dat (coefficient 1 to 1, coefficient set 1, polynomial 1; count on line 7): line 8 holds 1 "
        "more number after the last value that the count 1 asks for: a count lower than the values given, or values "

@@ -22,19 +22,6 @@ constexpr float kModeCommand = 10.0f;  // commands from 10 on select a brake mod
 constexpr std::int32_t kLastFiveValueKind = 1;
 constexpr std::int32_t kLastBrakeKind = 3;
 
-// Every record of the file is a line of its own (the per-type records one
-// line a type): numbers left on a record's line would be taken for the next
-// record, whose values would all shift.
-void check_line_ends_with_record(RunContext& ctx, std::int32_t unit, const RecordName& record,
-                                 std::string_view layout) {
-  const std::size_t left = values_left_on_last_record(ctx.units, unit);
-  if (left == 0) return;
-  stop_with_data_error(ctx, kLabel, unit, record,
-                       "line " + std::to_string(last_read_line(ctx.units, unit)) + " holds " + std::to_string(left) +
-                           " more number" + (left == 1 ? "" : "s") + " after the record's values: " +
-                           std::string(layout) + "; a text after the values must begin with a letter or \"!\"");
-}
-
 }  // namespace
 
 void read_brake_parameters(RunContext& ctx) {
@@ -56,7 +43,7 @@ void read_brake_parameters(RunContext& ctx) {
   // undefined or shift the per-type records.
   auto read = [&](std::initializer_list<ReadTarget> targets, const RecordName& record, std::string_view layout) {
     check_read_status(ctx, read_list(ctx.units, unit, targets), kLabel, unit, record);
-    check_line_ends_with_record(ctx, unit, record, layout);
+    check_record_ends_its_own_line(ctx, kLabel, unit, record, layout);
   };
 
   read({bp.brake_set_count}, "number of brake sets", "the number of sets stands on a line of its own");

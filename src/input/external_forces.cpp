@@ -28,19 +28,6 @@ void check_forces_read(RunContext& ctx, std::int32_t status, const RecordName& r
   stop_with_bad_value(ctx, kForcesLabel, ctx.control.unit_external_forces, record, problem);
 }
 
-// Every record of the file stands on a line of its own, a table's points one
-// a line: numbers left on a record's line would be taken for the next record,
-// whose values would all shift.
-void check_line_ends_with_record(RunContext& ctx, const RecordName& record, std::string_view layout) {
-  const std::int32_t unit = ctx.control.unit_external_forces;
-  const std::size_t left = values_left_on_last_record(ctx.units, unit);
-  if (left == 0) return;
-  stop_with_data_error(ctx, kForcesLabel, unit, record,
-                       "line " + std::to_string(last_read_line(ctx.units, unit)) + " holds " + std::to_string(left) +
-                           " more number" + (left == 1 ? "" : "s") + " after the record's values: " +
-                           std::string(layout) + "; a text after the values must begin with a letter or \"!\"");
-}
-
 // A harmonic force sampled at the time step dt is resolved up to half the
 // sampling rate, 1/(2 dt): a frequency above it reaches the bridge as a slower
 // alias. One warning line names the first such force.
@@ -119,12 +106,18 @@ void read_external_forces(RunContext& ctx) {
   std::vector<float> point_times, point_values;
   std::int32_t longest = -1;
   std::string longest_record;
+  // Every record of the file stands on a line of its own, a table's points
+  // one a line: numbers left on a record's line would be taken for the next
+  // record, whose values would all shift.
+  const auto ends_its_line = [&](const RecordName& record, std::string_view layout) {
+    check_record_ends_its_own_line(ctx, kForcesLabel, unit, record, layout);
+  };
 
   for (std::int32_t i = 1; i <= n; ++i) {
     const std::string force = "force " + std::to_string(i);
     const CountedRecord header = counted_entry("force", i, n, count_line, "node, component and kind");
     check_forces_read(ctx, read_list(units, unit, {e.force_node(i), e.force_dof(i), e.force_kind(i)}), header);
-    check_line_ends_with_record(ctx, header, "a force's node, component and kind stand on one line, its values on the next");
+    ends_its_line(header, "a force's node, component and kind stand on one line, its values on the next");
     // The force is one component of a six-component nodal load.
     if (e.force_dof(i) < 1 || e.force_dof(i) > 6)
       forces_bad_value(ctx, force + ", node, component and kind",
@@ -136,7 +129,7 @@ void read_external_forces(RunContext& ctx) {
       const CountedRecord values = counted_entry("force", i, n, count_line, "amplitude, frequency and phase");
       check_forces_read(ctx, read_list(units, unit, {e.force_amplitude(i), e.force_frequency(i), e.force_phase(i)}),
                         values);
-      check_line_ends_with_record(ctx, values, "a harmonic force's amplitude, frequency and phase stand on one line");
+      ends_its_line(values, "a harmonic force's amplitude, frequency and phase stand on one line");
       if (axis.negated) e.force_amplitude(i) = -e.force_amplitude(i);
       continue;
     }
@@ -144,7 +137,7 @@ void read_external_forces(RunContext& ctx) {
     const std::string table = force + ", table length and point count";
     const CountedRecord table_header = counted_entry("force", i, n, count_line, "table length and point count");
     check_forces_read(ctx, read_list(units, unit, {table_length, e.force_point_count(i)}), table_header);
-    check_line_ends_with_record(ctx, table_header,
+    ends_its_line(table_header,
                                 "a table's length and point count stand on one line, its points one a line after it");
     const std::size_t point_count_line = last_read_line(units, unit);
     const std::int32_t points = e.force_point_count(i);
@@ -172,7 +165,7 @@ void read_external_forces(RunContext& ctx) {
       float time = 0.0f, value = 0.0f;
       const CountedRecord point = counted_entry("point", j, points, point_count_line, force);
       check_forces_read(ctx, read_list(units, unit, {time, value}), point);
-      check_line_ends_with_record(ctx, point, "a table's points stand one a line, time and value");
+      ends_its_line(point, "a table's points stand one a line, time and value");
       // The interpolation takes the first interval that holds the time, in
       // the order of the file: a time below the one before would make the
       // intervals overlap, and the force at a time depend on which comes

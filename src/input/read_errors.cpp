@@ -109,7 +109,7 @@ std::string RecordName::text(std::int64_t failed_item) const {
     t += std::to_string(entry);
     t += " of ";
   } else {
-    t += " 1 to ";
+    t += c.count == 0 ? " count " : " 1 to ";
   }
   t += std::to_string(c.count);
   if (!c.part.empty()) t += ", " + std::string(c.part);
@@ -196,7 +196,15 @@ void check_record_ends_its_line(RunContext& ctx, std::string_view label, std::in
                                 const CountedRecord& record) {
   const std::size_t left = values_left_on_last_record(ctx.units, unit);
   if (left == 0) return;
-  const std::size_t line = ctx.units.text(unit)->last_value_line;
+  const TextUnit* t = ctx.units.text(unit);
+  const std::size_t line = t->last_value_line;
+  const std::string numbers = std::to_string(left) + " number" + (left == 1 ? "" : "s");
+  if (t->last_read_took_no_value)
+    stop_with_data_error(ctx, label, unit, record,
+                         "line " + std::to_string(line) + " holds " + numbers +
+                             ", though the count 0 asks for none: the line that a record of count 0 takes is passed "
+                             "over, so its numbers are values left in place when the count was changed; leave the "
+                             "line empty or write a text on it that begins with a letter or \"!\"");
   // A list read whole is as long as its count asks; an entry read on its
   // own (a track's header, a train's line) as long as its record.
   const std::string last_value =
@@ -209,6 +217,16 @@ void check_record_ends_its_line(RunContext& ctx, std::string_view label, std::in
                        "line " + std::to_string(line) + " holds " + std::to_string(left) + " more number" +
                            (left == 1 ? "" : "s") + " after " + last_value +
                            "; a text after the values must begin with a letter or \"!\"");
+}
+
+void check_record_ends_its_own_line(RunContext& ctx, std::string_view label, std::int32_t unit,
+                                    const RecordName& record, std::string_view layout) {
+  const std::size_t left = values_left_on_last_record(ctx.units, unit);
+  if (left == 0) return;
+  stop_with_data_error(ctx, label, unit, record,
+                       "line " + std::to_string(last_read_line(ctx.units, unit)) + " holds " + std::to_string(left) +
+                           " more number" + (left == 1 ? "" : "s") + " after the record's values: " +
+                           std::string(layout) + "; a text after the values must begin with a letter or \"!\"");
 }
 
 void check_nothing_after_last_record(RunContext& ctx, std::string_view label, std::int32_t unit,

@@ -155,9 +155,19 @@ void check_count_fits_file(RunContext& ctx, std::string_view label, std::int32_t
 // numbers left and how many. An entry of a counted record that is read on
 // its own (counted_entry) has the length of its record, not of the count.
 // A text after the values on the line is a comment when it begins with a
-// letter or "!", and is not looked at.
+// letter or "!", and is not looked at. A record of count 0 that the read
+// passed over as one line must hold no number on it either: a count set to 0
+// with its values left in place.
 void check_record_ends_its_line(RunContext& ctx, std::string_view label, std::int32_t unit,
                                 const CountedRecord& record);
+
+// The same for a record of a fixed number of values in a file whose every
+// record stands on a line of its own: numbers after its values would be
+// taken for the next record, all of whose values would shift. `layout` says
+// what stands on which line ("a table's points stand one a line, time and
+// value").
+void check_record_ends_its_own_line(RunContext& ctx, std::string_view label, std::int32_t unit,
+                                    const RecordName& record, std::string_view layout);
 
 // Refuses numbers after the last record of the file of `unit`: a line that
 // begins with a number, once every record that the counts ask for is read,

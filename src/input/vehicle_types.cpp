@@ -87,35 +87,6 @@ std::string of_type(std::int32_t k, std::string_view what) {
   return "type " + std::to_string(k) + ", " + std::string(what);
 }
 
-// Checks a counted record that the last read of the library took: a count of
-// 1 or more must leave no number on the record's last line
-// (check_record_ends_its_line). A record of count 0 is read as one line
-// passed over (the node table, the frequencies, the damping ratios and the
-// mode shapes always take a line), which must then hold no number either: a
-// count set to 0 with its values left in place would have them taken for the
-// records that follow.
-void check_counted_record_ends(RunContext& ctx, const CountedRecord& record) {
-  UnitTable& units = ctx.units;
-  const std::int32_t unit = ctx.control.unit_vehicle_types;
-  if (record.count > 0) {
-    check_record_ends_its_line(ctx, vehicle_types_file, unit, record);
-    return;
-  }
-  const std::size_t line = last_read_line(units, unit);
-  const std::size_t numbers = leading_value_count(units, unit, line);
-  if (numbers == 0) return;
-  std::string name(record.singular);
-  name += " count 0";
-  if (!record.part.empty()) name += ", " + std::string(record.part);
-  if (record.count_line > 0) name += "; count on line " + std::to_string(record.count_line);
-  stop_with_data_error(ctx, vehicle_types_file, unit, name,
-                       "line " + std::to_string(line) + " holds " + std::to_string(numbers) + " number" +
-                           (numbers == 1 ? "" : "s") +
-                           ", though the count 0 asks for none: the line of a record of count 0 is passed over, so "
-                           "its numbers are values left in place when the count was changed; leave the line empty "
-                           "or write text on it");
-}
-
 // Reads the parameter record of the type's contact code (nothing for a code
 // outside the six) and, for codes 1 and -1, the second nodes, each of which
 // must end its line: their lengths follow from the wheel count of the type
@@ -130,16 +101,18 @@ void read_contact_parameters(RunContext& ctx, std::int32_t k, std::int32_t nw, s
   const std::string per_wheel = "contact parameters of code " + std::to_string(code) + ", " + type;
   const auto read = [&](std::initializer_list<ReadTarget> targets, const CountedRecord& name) {
     check_library_read(ctx, read_list(units, unit, targets), record);
-    check_counted_record_ends(ctx, name);
+    check_record_ends_its_line(ctx, vehicle_types_file, unit, name);
   };
   const CountedRecord wheel_entries = counted("wheel entry", nw, counts_line, 1, per_wheel);
   switch (code) {
-    case 0: {
-      const std::string three = "radius, friction and half spacing of code 0, " + type;
-      read({v.wheel_radius(k), v.friction_coefficient(k), v.contact_half_spacing(k)},
-           counted("contact parameter", 3, 0, 1, three));
+    case 0:
+      check_library_read(
+          ctx, read_list(units, unit, {v.wheel_radius(k), v.friction_coefficient(k), v.contact_half_spacing(k)}),
+          record);
+      check_record_ends_its_own_line(ctx, vehicle_types_file, unit, record,
+                                     "contact code 0 takes three values, the wheel radius, the friction coefficient "
+                                     "and the contact half spacing");
       return;
-    }
     case 1:
     case -1:
       read({array_run(v.contact_stiffness, 2, nw, k, 1), array_run(v.contact_damping, 2, nw, k, 1),
@@ -148,7 +121,7 @@ void read_contact_parameters(RunContext& ctx, std::int32_t k, std::int32_t nw, s
            wheel_entries);
       check_library_read(ctx, read_list(units, unit, {array_run(v.wheelset_second_nodes, 2, nw, k, 1)}),
                          of_type(k, "second nodes"));
-      check_counted_record_ends(ctx, counted("second node", nw, counts_line, 1, type));
+      check_record_ends_its_line(ctx, vehicle_types_file, unit, counted("second node", nw, counts_line, 1, type));
       return;
     case 2:
       read({array_run(v.contact_stiffness, 2, nw, k, 1), array_run(v.contact_damping, 2, nw, k, 1), v.wheel_radius(k),
@@ -820,7 +793,8 @@ void read_vehicle_type_library(RunContext& ctx) {
   std::string last_record = "library header";
   for (std::int32_t r = 1; r <= v.type_record_count; ++r) {
     const std::int32_t k = read_type_header(ctx, r, header_line);
-    check_counted_record_ends(ctx, counted_entry("type record", r, v.type_record_count, header_line, "header"));
+    check_record_ends_its_line(ctx, vehicle_types_file, unit,
+                               counted_entry("type record", r, v.type_record_count, header_line, "header"));
     const std::size_t counts_line = last_read_line(units, unit);
     const std::string type = "type " + std::to_string(k);
     const std::int32_t nn = v.vehicle_node_count(k);
@@ -829,10 +803,10 @@ void read_vehicle_type_library(RunContext& ctx) {
     const std::int32_t no = v.vehicle_output_count(k);
     const std::int32_t nm = v.vehicle_mode_count(k);
     // Every record whose length follows from the counts must end its line
-    // (check_counted_record_ends).
+    // (check_record_ends_its_line).
     const auto read = [&](std::span<const ReadTarget> t, const CountedRecord& what) {
       check_library_read(ctx, read_list(units, unit, t), what);
-      check_counted_record_ends(ctx, what);
+      check_record_ends_its_line(ctx, vehicle_types_file, unit, what);
     };
     const auto read_one = [&](const ReadTarget& t, const CountedRecord& what) {
       read(std::span<const ReadTarget>(&t, 1), what);
@@ -850,7 +824,8 @@ void read_vehicle_type_library(RunContext& ctx) {
       const ReadTarget loads[] = {array_run(v.wheelset_static_load, 2, nw, k, 1), v.contact_type(k)};
       check_library_read(ctx, read_list(units, unit, loads), of_type(k, "wheel loads and contact code"));
       const std::string then_the_code = type + ", then its contact code";
-      check_counted_record_ends(ctx, counted("static wheel load", nw, counts_line, 1, then_the_code));
+      check_record_ends_its_line(ctx, vehicle_types_file, unit,
+                                 counted("static wheel load", nw, counts_line, 1, then_the_code));
       read_contact_parameters(ctx, k, nw, counts_line, type);
       check_wheel_loads(ctx, k, nw);
       check_contact_parameters(ctx, k, nw);

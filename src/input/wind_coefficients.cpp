@@ -68,28 +68,6 @@ void warn_of_implausible_mean_wind(RunContext& ctx) {
   }
 }
 
-// The record of a count whose read left numbers on its last line; a count of
-// 0 still takes its record, as an empty line, and a line there that begins
-// with a number holds values that the count does not ask for (a count lowered
-// to 0 with its values left in place).
-void check_counted_record_ends(RunContext& ctx, std::int32_t unit, const CountedRecord& record) {
-  if (record.count > 0) {
-    check_record_ends_its_line(ctx, wind_coefficients_file, unit, record);
-    return;
-  }
-  const std::size_t line = last_read_line(ctx.units, unit);
-  const std::size_t numbers = leading_value_count(ctx.units, unit, line);
-  if (numbers == 0) return;
-  stop_with_data_error(ctx, wind_coefficients_file, unit,
-                       std::string(record.part) + ", no " + std::string(record.singular) + " (count 0 on line " +
-                           std::to_string(record.count_line) + ")",
-                       "line " + std::to_string(line) + " begins with " + std::to_string(numbers) + " number" +
-                           (numbers == 1 ? "" : "s") +
-                           ", which the count 0 does not ask for: a count lowered to 0 with its values left in place; "
-                           "the record of a count of 0 is an empty line, or a text that begins with a letter or "
-                           "\"!\"");
-}
-
 // A check whose own message line stands in place of the data-error line.
 [[noreturn]] void wind_message_stop(RunContext& ctx, std::string_view message, const std::string& record,
                                     const std::string& problem) {
@@ -116,13 +94,13 @@ void read_coefficient_sets(RunContext& ctx, std::int32_t unit) {
     const CountedRecord dimensions = counted_entry("coefficient set", s, ns, sets_line, "dimensions");
     check_wind_read(ctx, read_list(units, unit, {w.set_depth(s), w.set_width(s), w.set_third_dimension(s)}),
                     dimensions);
-    check_counted_record_ends(ctx, unit, dimensions);
+    check_record_ends_its_line(ctx, wind_coefficients_file, unit, dimensions);
     for (std::int32_t p = 1; p <= 6; ++p) {
       const std::string poly = set + ", polynomial " + std::to_string(p);
       const std::string part = "polynomial " + std::to_string(p) + ", number of terms";
       const CountedRecord term_count = counted_entry("coefficient set", s, ns, sets_line, part);
       check_wind_read(ctx, read_list(units, unit, {w.coef_poly_counts(s, p)}), term_count);
-      check_counted_record_ends(ctx, unit, term_count);
+      check_record_ends_its_line(ctx, wind_coefficients_file, unit, term_count);
       const std::size_t terms_line = last_read_line(units, unit);
       const std::int32_t terms = w.coef_poly_counts(s, p);
       if (terms < 0 || terms > kMaxPolynomialTerms)
@@ -135,7 +113,7 @@ void read_coefficient_sets(RunContext& ctx, std::int32_t unit) {
       const CountedRecord coefficients = counted("coefficient", terms, terms_line, 1, poly);
       check_wind_read(ctx, read_list(units, unit, std::span<const ReadTarget>(&row, terms > 0 ? 1 : 0)),
                       coefficients);
-      check_counted_record_ends(ctx, unit, coefficients);
+      check_record_ends_its_line(ctx, wind_coefficients_file, unit, coefficients);
     }
   }
 }
@@ -164,7 +142,7 @@ void read_vehicle_stations(RunContext& ctx, std::int32_t unit) {
   check_wind_read(
       ctx, read_list(units, unit, {std::span<float>(w.vehicle_station_positions.data(), static_cast<std::size_t>(m))}),
       positions);
-  check_counted_record_ends(ctx, unit, positions);
+  check_record_ends_its_line(ctx, wind_coefficients_file, unit, positions);
   const auto stride = static_cast<std::ptrdiff_t>(w.vehicle_station_sets.stride(3));
   for (const auto [r, j, type] : train_vehicles(tr)) {
     const std::string vehicle = "row 11, train " + std::to_string(r) + ", vehicle " + std::to_string(j);
@@ -174,7 +152,7 @@ void read_vehicle_stations(RunContext& ctx, std::int32_t unit) {
         read_list(units, unit,
                   {ReadTarget::ints(w.vehicle_station_sets.at_ptr(r, j, 1), static_cast<std::size_t>(m), stride)}),
         station_sets);
-    check_counted_record_ends(ctx, unit, station_sets);
+    check_record_ends_its_line(ctx, wind_coefficients_file, unit, station_sets);
   }
 
   const auto& sets = w.vehicle_station_sets;
@@ -236,7 +214,7 @@ void read_node_groups(RunContext& ctx, std::int32_t unit) {
     const std::string group = "node group " + std::to_string(g);
     const CountedRecord header = counted_entry("node group", g, nw, groups_line, "set and number of nodes");
     check_wind_read(ctx, read_list(units, unit, {w.wind_group_set(g), w.wind_group_node_count(g)}), header);
-    check_counted_record_ends(ctx, unit, header);
+    check_record_ends_its_line(ctx, wind_coefficients_file, unit, header);
     const std::size_t nodes_line = last_read_line(units, unit);
     const std::int32_t n = w.wind_group_node_count(g);
     if (n < 0 || n > w.wind_group_max_nodes)
@@ -249,7 +227,7 @@ void read_node_groups(RunContext& ctx, std::int32_t unit) {
                                             static_cast<std::ptrdiff_t>(w.wind_group_nodes.stride(2)));
     const CountedRecord nodes = counted("node", n, nodes_line, 1, group);
     check_wind_read(ctx, read_list(units, unit, std::span<const ReadTarget>(&row, n > 0 ? 1 : 0)), nodes);
-    check_counted_record_ends(ctx, unit, nodes);
+    check_record_ends_its_line(ctx, wind_coefficients_file, unit, nodes);
   }
 
   for (std::int32_t g = 1; g <= nw; ++g)

@@ -279,6 +279,7 @@ std::int32_t read_list(UnitTable& units, std::int32_t unit, std::span<const Read
   t->last_value_line = 0;
   t->last_value_end = 0;
   t->last_repeat_left = 0;
+  t->last_read_took_no_value = false;
 
   std::size_t total = 0;
   for (const ReadTarget& tg : targets) total += tg.count;
@@ -289,7 +290,8 @@ std::int32_t read_list(UnitTable& units, std::int32_t unit, std::span<const Read
       t->position = t->records.size() + 1;
       return io_status::end_of_file;
     }
-    ++t->position;
+    t->last_read_took_no_value = true;
+    t->last_value_line = ++t->position;
     return io_status::ok;
   }
 
@@ -458,7 +460,8 @@ std::size_t leading_value_count(const UnitTable& units, std::int32_t unit, std::
 std::size_t values_left_on_last_record(const UnitTable& units, std::int32_t unit) {
   const TextUnit* t = units.text(unit);
   if (!t || t->last_value_line == 0 || t->last_value_line > t->records.size()) return 0;
-  return t->last_repeat_left + numbers_from(t->records[t->last_value_line - 1], t->last_value_end, false);
+  return t->last_repeat_left +
+         numbers_from(t->records[t->last_value_line - 1], t->last_value_end, t->last_read_took_no_value);
 }
 
 std::size_t first_number_line_after_last_read(const UnitTable& units, std::int32_t unit) {

@@ -80,13 +80,15 @@ struct TextUnit {
   // counted list that ran short.
   std::size_t failed_item = 0;
   // Where the last read statement that took all its values took the last of
-  // them: the line (1-based; 0 after a read that failed, took no value or
-  // ended at a slash), the column just after that value, and the values
+  // them: the line (1-based; 0 after a read that failed or ended at a slash), the column just after that value, and the values
   // still to come of a repeat r*v that it took only in part. What the line
   // holds from there on is what the read left unread (values_left_on_last_record).
   std::size_t last_value_line = 0;
   std::size_t last_value_end = 0;
   std::size_t last_repeat_left = 0;
+  // The last read statement had no items (a list of count 0): it passed over
+  // the line last_value_line, all of whose values it left unread.
+  bool last_read_took_no_value = false;
 };
 
 // A binary unit: a byte stream with its current position.

@@ -338,7 +338,7 @@ TEST(BridgeModal, MasterFileErrors) {
       // Numbers left on the last line of a record whose length a count gives:
       // a count lowered with its values left in place.
       {"an excluded range left after its count", "0 0 0 0 3 0 2 2\n\n0\n",
-       error_line(master, file + " (excluded mode range 1 to 0; count on line 1): line 1 holds 2 more numbers" +
+       error_line(master, file + " (excluded mode range count 0; count on line 1): line 1 holds 2 more numbers" +
                               left_over(0))},
       {"a node left on the last node line", "1 0 0 0 3 0\n1 0 0 0  2 0 0 0\n0\n",
        error_line(master, file + " (node 1 to 1; count on line 1): line 2 holds 4 more numbers" + left_over(1))},

@@ -818,9 +818,9 @@ TEST(VehicleTypeLibrary, ARecordThatACountSizesMustEndItsLineAndNoNumberFollowsT
        "the last value that the count 2" +
            more},
       {"code 0 with the parameters of code 2", {{5, "9810 9810 0"}},
-       "(contact parameter 1 to 3, radius, friction and half spacing of code 0, type 1): line 6 holds 3 more numbers "
-       "after the last value that the count 3" +
-           more},
+       "(type 1, contact parameters): line 6 holds 3 more numbers after the record's values: contact code 0 takes "
+       "three values, the wheel radius, the friction coefficient and the contact half spacing; a text after the "
+       "values must begin with a letter or \"!\""},
       {"a contact stiffness too many", {{6, "1e9 1e9 1e9 1e5 1e5 0.43 0.3"}},
        "(wheel entry 1 to 2, contact parameters of code 2, type 1; count on line 2): line 6 holds 1 more number after "
        "the last value that the count 2" +
@@ -847,8 +847,8 @@ TEST(VehicleTypeLibrary, ARecordThatACountSizesMustEndItsLineAndNoNumberFollowsT
        "begin with a letter or \"!\""},
       {"the mode count set to 0, its values left", {{2, "1 5 2 1 3 0"}},
        "(frequency count 0, type 1; count on line 2): line 9 holds 2 numbers, though the count 0 asks for none: the "
-       "line of a record of count 0 is passed over, so its numbers are values left in place when the count was "
-       "changed; leave the line empty or write text on it"},
+       "line that a record of count 0 takes is passed over, so its numbers are values left in place when the count "
+       "was changed; leave the line empty or write a text on it that begins with a letter or \"!\""},
       {"a row after the last record", {{0, "0 -0.01 0 0 0 0"}},
        "(mode shape row 1 to 10, type 1; count on line 2): line 21 begins with a number after the file's last "
        "record, which ends on line 20: values that no count asks for (a count lower than the records given, or "

@@ -267,9 +267,10 @@ TEST(WindCoefficientsFile, BadInputStopsWithItsMessage) {
        "more number after the last value that the count 1 asks for: a count lower than the values given, or values "
        "left in place when the count was changed; a text after the values must begin with a letter or \"!\""},
       {"a term count lowered to 0", 8, "0", data,
-       "Wind_Coefficients.dat (coefficient set 1, polynomial 2, no coefficient (count 0 on line 9)): line 10 begins "
-       "with 1 number, which the count 0 does not ask for: a count lowered to 0 with its values left in place; the "
-       "record of a count of 0 is an empty line, or a text that begins with a letter or \"!\""},
+       "Wind_Coefficients.dat (coefficient count 0, coefficient set 1, polynomial 2; count on line 9): line 10 holds "
+       "1 number, though the count 0 asks for none: the line that a record of count 0 takes is passed over, so its "
+       "numbers are values left in place when the count was changed; leave the line empty or write a text on it "
+       "that begins with a letter or \"!\""},
       {"a station more than the count", 31, "2", data,
        "Wind_Coefficients.dat (station position 1 to 2, row 10; count on line 32): line 33 holds 1 more number after "
        "the last value that the count 2 asks for: a count lower than the values given, or values left in place when "

@@ -237,6 +237,11 @@ TEST_F(ListReadTest, TheNumbersThatAReadLeavesOnItsLastLineAreCountedUpToACommen
     ASSERT_EQ(read_list(units, 7, {std::span<std::int32_t>(v, 2)}), 0) << c.file;
     EXPECT_EQ(values_left_on_last_record(units, 7), c.left) << c.file;
   }
+  // A read without items (a list of count 0) passes over a line and leaves
+  // all its numbers.
+  load("4, 5 text\n");
+  ASSERT_EQ(read_list(units, 7, std::span<const ReadTarget>{}), 0);
+  EXPECT_EQ(values_left_on_last_record(units, 7), 2u);
   // A read that fails leaves nothing to count.
   load("1 x 3 4\n");
   std::int32_t v[2] = {};

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "platform/allocation_failure.h"
+
 namespace tb {
 
 namespace {
@@ -257,7 +259,20 @@ std::int32_t UnitTable::open_unit(std::int32_t unit, const std::string& name, Op
   if (form == UnitForm::text) {
     u->text.path = path;
     u->text.name = name;
-    if (!load_records(path, u->text.records, reason)) return io_status::cannot_open;
+    // Every line is held in memory: a file of millions of lines (a stored
+    // irregularity of a very long track) may not fit.
+    const bool loaded = naming_allocation_failure(
+        [&] {
+          std::error_code ec;
+          const double bytes = static_cast<double>(std::filesystem::file_size(path, ec));
+          char size[48];
+          std::snprintf(size, sizeof size, "%.1f %s", bytes >= 1.0e9 ? bytes / 1.0e9 : bytes / 1.0e6,
+                        bytes >= 1.0e9 ? "GB" : "MB");
+          return "the reading of " + name +
+                 (ec ? std::string() : std::string(" (") + size + " of text, held in memory line by line)");
+        },
+        [&] { return load_records(path, u->text.records, reason); });
+    if (!loaded) return io_status::cannot_open;
   } else {
     BinaryUnit& b = u->binary;
     b.path = path;

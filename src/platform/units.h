@@ -61,6 +61,8 @@ enum class OpenMode { unknown, old, replace };
 enum class UnitForm { text, binary };
 
 // A text unit: the file's records held in memory, written back when closed.
+// A file too large for the memory fails to open with a WorkAllocationFailure
+// that names it.
 struct TextUnit {
   std::filesystem::path path;
   std::string name;  // as opened, before it was resolved against the working directory

@@ -24,6 +24,7 @@
 #include "interaction/spring_laws.h"
 #include "interaction/spring_setup.h"
 #include "model/file_names.h"
+#include "platform/allocation_failure.h"
 #include "platform/progress.h"
 #include "platform/signals.h"
 #include "platform/stop.h"
@@ -93,6 +94,19 @@ void end_stopped_integration(RunContext& ctx) {
     return;
   }
   recover_bridge_responses(ctx, true);
+}
+
+// The stop line of an allocation that no table of the input sized: what
+// failed, the work it was for where that is known (the file, the record, the
+// count), and the limit that applies.
+std::string memory_stop_line(const std::bad_alloc& e) {
+  const auto* table = dynamic_cast<const TableAllocationFailure*>(&e);
+  const auto* work = dynamic_cast<const WorkAllocationFailure*>(&e);
+  const double bytes = table ? table->bytes() : work ? work->table_bytes() : 0.0;
+  std::string what = bytes > 0.0 ? "a table of " + memory_size_text(bytes) + " could not be allocated"
+                                 : std::string("an allocation failed");
+  if (work) what += " in " + work->work();
+  return " Not enough memory for the model of this run: " + what + ", within " + memory_limit_text() + ".";
 }
 
 }  // namespace
@@ -289,13 +303,7 @@ int run_program(RunContext& ctx) {
   } catch (const PlatformError& e) {
     report_file_failure(e);
   } catch (const std::bad_alloc& e) {
-    // An allocation that no table of the input sized: what failed, and the
-    // limit that applies.
-    const auto* table = dynamic_cast<const TableAllocationFailure*>(&e);
-    ctx.console.notice(" Not enough memory for the model of this run: " +
-                       (table ? "a table of " + memory_size_text(table->bytes()) + " could not be allocated"
-                              : std::string("an allocation failed")) +
-                       ", within " + memory_limit_text() + ".");
+    ctx.console.notice(memory_stop_line(e));
     status = exit_error;
   }
   // Whatever ended the run, each result file it opened reads to its end by

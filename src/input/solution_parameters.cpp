@@ -153,11 +153,11 @@ void rewrite_solution_parameters(RunContext& ctx) {
   PendingTextRewrite& rewrite = ctx.rewrites.solution_parameters;
   if (!rewrite.pending) return;
   rewrite.pending = false;
-  const std::int32_t unit = rewrite.unit;
-  check_read_status(ctx, ctx.units.open(unit, rewrite.file_name, OpenMode::unknown, UnitForm::text),
-                    solution_parameters_file, unit, "its rewrite with the program's comments");
-  for (const std::string& record : rewrite.records) ctx.units.write_record(unit, record);
-  ctx.units.close(unit);
+  // Written beside the file and moved into its place once whole: a failure
+  // leaves the file as the user wrote it.
+  TextFileReplacement file(ctx.units.resolve(rewrite.file_name), rewrite.file_name);
+  for (const std::string& record : rewrite.records) file.write_line(record);
+  file.commit();
   rewrite.records.clear();
 }
 

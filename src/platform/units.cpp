@@ -9,11 +9,16 @@
 #include <cstring>
 #include <system_error>
 
+#include "platform/allocation_failure.h"
+
 namespace tb {
 
 namespace {
 
 constexpr std::size_t kBinaryBufferBytes = 1 << 20;
+// The buffer of a text file being replaced: its writes go out in pieces of
+// this size, whatever the length of the new text.
+constexpr std::size_t kTextBufferBytes = 1 << 20;
 
 std::uint32_t to_little_endian(std::uint32_t v) {
   if constexpr (std::endian::native == std::endian::little) {
@@ -78,6 +83,100 @@ bool load_records(const std::filesystem::path& path, std::vector<std::string>& r
 }
 
 }  // namespace
+
+TextFileReplacement::TextFileReplacement(std::filesystem::path path, std::string name)
+    : target_(std::move(path)), name_(std::move(name)) {
+  // A link is followed: the file that it names is replaced, the link stays.
+  std::error_code ec;
+  if (std::filesystem::is_symlink(target_, ec)) {
+    const std::filesystem::path linked = std::filesystem::canonical(target_, ec);
+    if (ec) throw write_failure("cannot write", name_, ec.value());
+    target_ = linked;
+  }
+  struct stat st {};
+  const bool exists = ::stat(target_.c_str(), &st) == 0;
+  if (!exists && errno != ENOENT) fail(errno);
+  if (exists) {
+    if (S_ISDIR(st.st_mode)) fail(EISDIR);
+    if (!S_ISREG(st.st_mode)) throw PlatformError("cannot write " + name_ + ": not a regular file");
+    // A file that this run may not write keeps its text: the rename would
+    // replace it all the same.
+    const int fd = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) fail(errno);
+    ::close(fd);
+  }
+  const std::string stem = target_.filename().string() + ".tmp-" + std::to_string(::getpid());
+  for (int attempt = 0;; ++attempt) {
+    temporary_ = target_.parent_path() / (attempt == 0 ? stem : stem + "-" + std::to_string(attempt));
+    const int fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      if (exists) {
+        // The owner where the system lets this run give it; the permissions always.
+        (void)!::fchown(fd, st.st_uid, st.st_gid);
+        (void)!::fchmod(fd, st.st_mode & 07777);
+      }
+      file_ = ::fdopen(fd, "wb");
+      if (!file_) {
+        const int e = errno;
+        ::close(fd);
+        fail(e);
+      }
+      break;
+    }
+    // A temporary file of the same name, left by a crashed run of the same
+    // process number, is no part of this one.
+    if (errno != EEXIST || attempt >= 100) {
+      const std::string made = temporary_.filename().string();
+      const int e = errno;
+      temporary_.clear();
+      throw PlatformError("cannot write " + name_ + ": cannot create the temporary file " + made +
+                          " beside it: " + system_reason(e));
+    }
+  }
+  buffer_.resize(kTextBufferBytes);
+  std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
+}
+
+TextFileReplacement::~TextFileReplacement() { discard(); }
+
+void TextFileReplacement::discard() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
+}
+
+void TextFileReplacement::fail(int e) {
+  discard();
+  throw write_failure("cannot write", name_, e);
+}
+
+void TextFileReplacement::write_bytes(const char* bytes, std::size_t count) {
+  if (!file_) throw PlatformError("cannot write " + name_ + ": its replacement has ended");
+  if (count > 0 && std::fwrite(bytes, 1, count, file_) != count) fail(errno != 0 ? errno : EIO);
+}
+
+void TextFileReplacement::write_line(std::string_view record) {
+  write_bytes(record.data(), record.size());
+  write_bytes("\n", 1);
+}
+
+void TextFileReplacement::write_text(std::string_view text) { write_bytes(text.data(), text.size()); }
+
+void TextFileReplacement::commit() {
+  if (!file_) throw PlatformError("cannot write " + name_ + ": its replacement has ended");
+  // The new text reaches the disk before it takes the file's place, so that
+  // not even a system crash can leave a file cut short under the old name.
+  // A file system that cannot sync a file (EINVAL, ENOTSUP) has written it
+  // all the same.
+  if (std::fflush(file_) != 0) fail(errno);
+  if (::fsync(::fileno(file_)) != 0 && errno != EINVAL && errno != ENOTSUP && errno != ENOSYS) fail(errno);
+  const int closed = std::fclose(file_);
+  file_ = nullptr;
+  if (closed != 0) fail(errno);
+  if (std::rename(temporary_.c_str(), target_.c_str()) != 0) fail(errno);
+  temporary_.clear();
+}
 
 UnitTable::~UnitTable() {
   try {
@@ -160,7 +259,20 @@ std::int32_t UnitTable::open_unit(std::int32_t unit, const std::string& name, Op
   if (form == UnitForm::text) {
     u->text.path = path;
     u->text.name = name;
-    if (!load_records(path, u->text.records, reason)) return io_status::cannot_open;
+    // Every line is held in memory: a file of millions of lines (a stored
+    // irregularity of a very long track) may not fit.
+    const bool loaded = naming_allocation_failure(
+        [&] {
+          std::error_code ec;
+          const double bytes = static_cast<double>(std::filesystem::file_size(path, ec));
+          char size[48];
+          std::snprintf(size, sizeof size, "%.1f %s", bytes >= 1.0e9 ? bytes / 1.0e9 : bytes / 1.0e6,
+                        bytes >= 1.0e9 ? "GB" : "MB");
+          return "the reading of " + name +
+                 (ec ? std::string() : std::string(" (") + size + " of text, held in memory line by line)");
+        },
+        [&] { return load_records(path, u->text.records, reason); });
+    if (!loaded) return io_status::cannot_open;
   } else {
     BinaryUnit& b = u->binary;
     b.path = path;
@@ -184,17 +296,9 @@ void UnitTable::close_unit(Unit& u) {
   if (u.form == UnitForm::text) {
     if (u.text.modified) {
       u.text.modified = false;
-      std::FILE* out = std::fopen(u.text.path.c_str(), "wb");
-      if (!out) throw write_failure("cannot write", u.text.name, errno);
-      int e = 0;
-      for (const std::string& r : u.text.records) {
-        if (std::fwrite(r.data(), 1, r.size(), out) != r.size() || std::fputc('\n', out) == EOF) {
-          e = errno;
-          break;
-        }
-      }
-      if (std::fclose(out) != 0 && e == 0) e = errno;
-      if (e != 0) throw write_failure("cannot write", u.text.name, e);
+      TextFileReplacement out(u.text.path, u.text.name);
+      for (const std::string& r : u.text.records) out.write_line(r);
+      out.commit();
     }
     return;
   }

@@ -21,7 +21,9 @@
 // with the file as opened and the system's reason ("No space left on
 // device"): such a failure ends the run. A binary unit whose write fails is
 // closed at once, keeping what reached the file, so that nothing more is
-// written to it and its failure is reported once.
+// written to it and its failure is reported once. A text unit that was
+// written is written back whole or not at all (TextFileReplacement): a
+// failure leaves the file as it was.
 #pragma once
 
 #include <cstdint>
@@ -59,6 +61,8 @@ enum class OpenMode { unknown, old, replace };
 enum class UnitForm { text, binary };
 
 // A text unit: the file's records held in memory, written back when closed.
+// A file too large for the memory fails to open with a WorkAllocationFailure
+// that names it.
 struct TextUnit {
   std::filesystem::path path;
   std::string name;  // as opened, before it was resolved against the working directory
@@ -101,6 +105,47 @@ struct BinaryUnit {
   bool written = false;
   bool last_was_write = false;
   std::vector<char> buffer;
+};
+
+// The new text of a file, written to a temporary file in the file's
+// directory ("<file name>.tmp-<process id>") and moved into the file's place
+// (a rename) only once it is whole, so that any failure before that (a write
+// that the file system refuses, a full disk, a failed allocation, a stop)
+// leaves the file byte for byte as it was: the temporary file is removed
+// when the replacement ends without commit(), and a crash leaves at most that
+// temporary file beside the original. The new file takes the permissions and
+// the owner of the one it replaces; a file that this run may not write, or
+// one that is not a regular file, is not replaced, and so is one in a
+// directory where the temporary file cannot be made. A link is followed: the
+// file it names is replaced. Every failure raises PlatformError, "cannot
+// write <name>: <reason>".
+class TextFileReplacement {
+ public:
+  // path: the file, resolved; name: the file as opened, for messages.
+  TextFileReplacement(std::filesystem::path path, std::string name);
+  TextFileReplacement(const TextFileReplacement&) = delete;
+  TextFileReplacement& operator=(const TextFileReplacement&) = delete;
+  ~TextFileReplacement();
+
+  // One record and its line end.
+  void write_line(std::string_view record);
+  // Text whose records each end in '\n', as format_records gives them.
+  void write_text(std::string_view text);
+  // Writes out and syncs the new text, then moves it into the file's place.
+  void commit();
+
+  const std::filesystem::path& temporary_path() const { return temporary_; }
+
+ private:
+  [[noreturn]] void fail(int e);
+  void write_bytes(const char* bytes, std::size_t count);
+  void discard();
+
+  std::filesystem::path target_;
+  std::filesystem::path temporary_;
+  std::string name_;
+  std::FILE* file_ = nullptr;
+  std::vector<char> buffer_;
 };
 
 class UnitTable {

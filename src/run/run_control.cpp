@@ -26,6 +26,7 @@
 #include "interaction/spring_laws.h"
 #include "interaction/spring_setup.h"
 #include "model/file_names.h"
+#include "platform/allocation_failure.h"
 #include "platform/format.h"
 #include "platform/progress.h"
 #include "platform/signals.h"
@@ -139,6 +140,22 @@ constexpr std::string_view blow_up_checks =
     "check that the mode shapes are normalised to unit modal mass, that the frequencies are in Hz and not in "
     "rad/s, the scale factors of the irregularity in \"Irregularity.dat\", and that no stiffness or load is in a "
     "wrong unit.";
+
+// The stop line of an allocation that no table of the input sized: what
+// failed, the work it was for where that is known (the file, the record, the
+// count), and the limit that applies; after the start-up, where the run
+// stood, as the last line of every stopped run says.
+std::string memory_stop_line(const RunContext& ctx, const std::bad_alloc& e) {
+  const auto* table = dynamic_cast<const TableAllocationFailure*>(&e);
+  const auto* work = dynamic_cast<const WorkAllocationFailure*>(&e);
+  const double bytes = table ? table->bytes() : work ? work->table_bytes() : 0.0;
+  std::string what = bytes > 0.0 ? "a table of " + memory_size_text(bytes) + " could not be allocated"
+                                 : std::string("an allocation failed");
+  if (work) what += " in " + work->work();
+  const std::string line = " Not enough memory for the model of this run: " + what + ", within " + memory_limit_text();
+  if (ctx.position.phase == RunPosition::Phase::start_up) return line + ".";
+  return line + "; the run stopped at " + stop_place(ctx).text();
+}
 
 }  // namespace
 
@@ -369,14 +386,8 @@ int run_program(RunContext& ctx) {
   } catch (const PlatformError& e) {
     report_file_failure(e);
   } catch (const std::bad_alloc& e) {
-    // An allocation that no table of the input sized: what failed, and the
-    // limit that applies.
-    const auto* table = dynamic_cast<const TableAllocationFailure*>(&e);
-    ctx.console.notice(" Not enough memory for the model of this run: " +
-                       (table ? "a table of " + memory_size_text(table->bytes()) + " could not be allocated"
-                              : std::string("an allocation failed")) +
-                       ", within " + memory_limit_text() + ".");
     status = exit_error;
+    last_line = memory_stop_line(ctx, e);
   }
   // Whatever ended the run, each result file it opened reads to its end by
   // its own counts, and every file is closed.

@@ -4,6 +4,7 @@
 
 #include <tuple>
 
+#include "platform/file_size_limit.h"
 #include "test_support.h"
 
 namespace tb {
@@ -211,6 +212,29 @@ TEST(SolutionParameters, TheRewrittenFileReadsBackAsItWas) {
     EXPECT_EQ(values_of(second.t->solution), values_of(first.t->solution));
     EXPECT_EQ(second.rewritten(), rewritten);
   }
+}
+
+// A rewrite that the file system refuses midway (it fills up after 100
+// bytes of the more than 600 of the new text) leaves the user's file byte
+// for byte as it was, and no file beside it.
+TEST(SolutionParameters, ARewriteThatFailsLeavesTheFileAsItWas) {
+  const std::string user_file = "1   ! my method\n2e-4\n";
+  SolutionFile f(user_file);
+  read_solution_parameters(*f.t);
+  std::string failure = "no failure";
+  {
+    test::FileSizeLimit limit(100);
+    ASSERT_TRUE(limit.set());
+    try {
+      rewrite_solution_parameters(*f.t);
+    } catch (const PlatformError& e) {
+      failure = e.what();
+    }
+  }
+  EXPECT_EQ(failure, "cannot write SolutionParameters.dat: File too large");
+  EXPECT_EQ(f.file(), user_file);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(f.t.dir.path()), std::filesystem::directory_iterator()),
+            1);
 }
 
 TEST(SolutionParameters, AFileWhoseValuesFitKeepsItsLayout) {

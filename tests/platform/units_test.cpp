@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/file_size_limit.h"
 #include "test_support.h"
 
 namespace tb {
@@ -168,6 +169,47 @@ TEST_F(UnitsTest, CloseAllClosesEveryUnitAndFlushesText) {
   EXPECT_FALSE(units.is_open(1));
   EXPECT_FALSE(units.is_open(200));
   EXPECT_EQ(test::read_file(dir / "b.dat"), "kept\n");
+}
+
+// A text unit is written back whole or not at all: a write that fails
+// midway (here a file system that fills up) leaves the file as it was and no
+// file beside it.
+TEST_F(UnitsTest, ATextUnitIsWrittenBackWholeOrNotAtAll) {
+  test::write_file(dir / "old.dat", "a\nb\n");
+  ASSERT_EQ(units.open(4, "old.dat", OpenMode::old, UnitForm::text), 0);
+  // About 2 MB, beyond the buffer of the write-back.
+  for (int i = 0; i < 40000; ++i) units.write_record(4, std::string(50, 'x'));
+  std::string failure = "no failure";
+  {
+    test::FileSizeLimit limit(16384);
+    ASSERT_TRUE(limit.set());
+    try {
+      units.close(4);
+    } catch (const PlatformError& e) {
+      failure = e.what();
+    }
+  }
+  EXPECT_EQ(failure, "cannot write old.dat: File too large");
+  EXPECT_FALSE(units.is_open(4));
+  const std::string kept = test::read_file(dir / "old.dat");
+  EXPECT_TRUE(kept == "a\nb\n") << kept.size() << " bytes";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
+}
+
+// The new text takes the place of the file that a link names, not of the
+// link, and keeps that file's permissions.
+TEST_F(UnitsTest, AWriteBackThroughALinkReplacesTheLinkedFileAndKeepsItsPermissions) {
+  test::write_file(dir / "shared/linked.dat", "old\n");
+  std::filesystem::permissions(dir / "shared/linked.dat", std::filesystem::perms(0640));
+  std::filesystem::create_symlink("shared/linked.dat", dir / "link.dat");
+  ASSERT_EQ(units.open(4, "link.dat", OpenMode::old, UnitForm::text), 0);
+  units.write_record(4, "new");
+  units.close(4);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.dat"));
+  EXPECT_EQ(test::read_file(dir / "shared/linked.dat"), "new\n");
+  EXPECT_EQ(std::filesystem::status(dir / "shared/linked.dat").permissions(), std::filesystem::perms(0640));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "shared"), std::filesystem::directory_iterator()),
+            1);
 }
 
 // An opening that fails names the reason that the system gives; only a file

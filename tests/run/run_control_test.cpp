@@ -11,6 +11,7 @@
 #include <string>
 
 #include "interaction/contact_table_files.h"
+#include "platform/address_space_limit.h"
 #include "test_support.h"
 
 namespace tb {
@@ -397,6 +398,34 @@ TEST(RunControl, TheProgramExitsWithStatusOneOnAnErrorStop) {
   ASSERT_TRUE(WIFEXITED(rc2));
   EXPECT_EQ(WEXITSTATUS(rc2), 0);
   EXPECT_NE(test::read_file(dir / "out.txt").find("The Total Running Time"), std::string::npos);
+}
+
+// Memory that runs out where no count of a file sized the table stops the
+// run with status 1 and one line that names what it was building: here the
+// reading of a file too large to hold line by line.
+TEST(RunControl, AMemoryStopNamesWhatTheRunWasBuilding) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs an address space without limit";
+#else
+  ProgramRun r;
+  test::write_file(r.t.dir / "QEL.PATH", ".\n");
+  // 4.2 MB of text in 1 048 576 lines, which take some 40 MB held line by line.
+  std::string samples;
+  for (int i = 0; i < (1 << 20); ++i) samples += "0 0\n";
+  test::write_file(r.t.dir / "Irregularity.dat", samples);
+  samples = std::string();
+  const std::string report = test::report_under_address_space_limit(0, std::size_t{16} << 20, [&] {
+    const int status = r.run();
+    return std::to_string(status) + "\n" + r.t.console();
+  });
+  ASSERT_FALSE(report.empty()) << "the child could not set the limit";
+  const std::string line =
+      "1\n Not enough memory for the model of this run: an allocation failed in the reading of ./Irregularity.dat "
+      "(4.2 MB of text, held in memory line by line), within the address-space limit of this run, ";
+  EXPECT_EQ(report.substr(0, line.size()), line) << report;
+  EXPECT_TRUE(report.ends_with(" MB.\n")) << report;
+  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 2) << report;
+#endif
 }
 
 ClockReading clock_at(int h, int m, int s, int ms) { return {2026, 12, 10, 60, h, m, s, ms}; }

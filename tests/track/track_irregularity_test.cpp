@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +13,9 @@
 #include "input/irregularity_file_fixture.h"
 #include "input/read_errors.h"
 #include "numerics/fft.h"
+#include "platform/address_space_limit.h"
+#include "platform/file_size_limit.h"
+#include "platform/signals.h"
 #include "platform/texts.h"
 #include "test_support.h"
 #include "track/irregularity_psd.h"
@@ -364,6 +369,130 @@ TEST(TrackIrregularity, AGeneratedProfileReadsBackExactlyInTheNextRun) {
                          b.irregularity_profile.span().begin()));
   second.store();
   EXPECT_EQ(second.file(), stored);  // read only
+}
+
+// The files in a directory, by name: a replacement leaves no file of its own.
+std::vector<std::string> files_in(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The store writes the samples line by line as they are formatted, in the
+// layout that every store has had: the example's request gives the example's
+// stored file.
+TEST(TrackIrregularity, TheStoreOfTheExamplesProfileGivesItsFileByteForByte) {
+  IrregularityFile f(parameter_file("  1 7 2718 1.0 80.0 200.0 0.25 0.0", "  10.0", "  1.0 1.0 1.0"));
+  f.generate();
+  f.store();
+  const std::string stored = f.file();
+  EXPECT_EQ(stored.size(), 53543u);
+  std::vector<std::string> lines;
+  for (std::size_t from = 0, to; (to = stored.find('\n', from)) != std::string::npos; from = to + 1)
+    lines.push_back(stored.substr(from, to - from));
+  ASSERT_EQ(lines.size(), 1031u);
+  EXPECT_EQ(lines[1], "            0           7        2718  0.100000000E+01  0.800000000E+02  0.255750000E+03  "
+                      "0.250000000E+00  0.000000000E+00");
+  EXPECT_EQ(lines[3], "   0.100000000E+02");
+  EXPECT_EQ(lines[5], "   0.100000000E+01  0.100000000E+01  0.100000000E+01");
+  EXPECT_EQ(lines[6], "");
+  EXPECT_EQ(lines[7], " -0.449837279E-02 -0.234162173E-03  0.365732936E-03");
+  EXPECT_EQ(lines[519], " -0.149686658E-02 -0.269804779E-02 -0.132597750E-02");
+  EXPECT_EQ(lines[1030], " -0.451499876E-02 -0.295917853E-03  0.369981863E-03");
+  EXPECT_EQ(files_in(f.t.dir.path()), std::vector<std::string>{"Irregularity.dat"});
+}
+
+// A store that fails midway (the file system refuses a write, a stop signal)
+// leaves the file byte for byte as it was, with its request for a
+// generation, and no file beside it.
+TEST(TrackIrregularity, AStoreThatFailsMidwayLeavesTheFileAsItWas) {
+  // 8 192 samples, about 425 kB of text.
+  const std::string request = parameter_file("1 7 2718 1.0 80.0 1500.0 0.25 0.0");
+  {
+    SCOPED_TRACE("a write refused");
+    IrregularityFile f(request);
+    f.generate();
+    std::string failure = "no failure";
+    {
+      test::FileSizeLimit limit(16384);
+      ASSERT_TRUE(limit.set());
+      try {
+        f.store();
+      } catch (const PlatformError& e) {
+        failure = e.what();
+      }
+    }
+    EXPECT_EQ(failure, "cannot write Irregularity.dat: File too large");
+    EXPECT_TRUE(f.file() == request) << f.file().size() << " bytes";
+    EXPECT_EQ(files_in(f.t.dir.path()), std::vector<std::string>{"Irregularity.dat"});
+  }
+  {
+    SCOPED_TRACE("a stop signal");
+    StopSignalWatch watch;
+    IrregularityFile f(request);
+    f.generate();
+    f.t.clear_console();
+    // The signal arrives as the store begins; the store looks for one every
+    // 4 096 samples.
+    f.t->console.set_time_source([raised = false]() mutable {
+      if (!raised) std::raise(SIGINT);
+      raised = true;
+      return 0.0;
+    });
+    EXPECT_EQ(test::expect_stop([&] { f.store(); }), 130);
+    EXPECT_EQ(f.t.console(),
+              " Stopped by SIGINT: track irregularity, storing sample 4 096 of 8 192 in Irregularity.dat, before the "
+              "result files were opened; they are as they were, and so is Irregularity.dat.\n");
+    EXPECT_TRUE(f.file() == request) << f.file().size() << " bytes";
+    EXPECT_EQ(files_in(f.t.dir.path()), std::vector<std::string>{"Irregularity.dat"});
+  }
+}
+
+// A generation that the memory of the run cannot hold is refused before it
+// begins, naming record 2 and the sample count; one that fits the estimate
+// but whose allocation fails for the memory that the run holds already stops
+// the same way. The file keeps its request either way.
+TEST(TrackIrregularity, AGenerationThatTheMemoryCannotHoldStopsNamingRecord2AndTheSampleCount) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs an address space without limit";
+#else
+  // n samples at 0.25 m: a length of 0.1875 n m. The run holds 64 bytes a
+  // sample of n already and may have 20 more: the estimate of 60 bytes a
+  // sample fits the limit, but the profile (16), the lines (5) and the first
+  // transform's sequence (16) do not fit the room. Four times as many samples
+  // are beyond the limit.
+  const std::size_t n = std::size_t{1} << 20;
+  const std::string report = test::report_under_address_space_limit(64 * n, 20 * n, [&] {
+    std::string lines;
+    for (const std::size_t samples : {4 * n, n}) {
+      const std::string request =
+          parameter_file("1 7 2718 1.0 80.0 " + std::to_string(0.1875 * static_cast<double>(samples)) + " 0.25 0");
+      IrregularityFile f(request);
+      const int status = test::expect_stop([&] { f.generate(); });
+      lines += std::to_string(status) + " " + std::to_string(f.file() == request) + "\n" + f.t.console();
+    }
+    return lines;
+  });
+  ASSERT_FALSE(report.empty()) << "the child could not set the limit";
+  const std::string data_error = test::data_error_line("\\Irregularity.dat");
+  const std::string head = data_error.substr(0, data_error.find('\n') + 1);
+  const std::string samples = " Irregularity.dat (record 2): bad value length ";
+  const std::string spacing = " samples at the sample spacing 0.25 m, a quarter of the shortest wavelength, whose ";
+  const std::string limit = "the address-space limit of this run, ";
+  // Refused before the generation's first line; stopped after it.
+  const std::string expected_beyond = "1 1\n" + head + samples + "786432 m, 4 194 304" + spacing +
+                                      "generation and store need 251.7 MB, more than " + limit;
+  const std::string expected_within = "1 1\n \tGenerating Track Irregularity......\n" + head + samples +
+                                      "196608 m, 1 048 576" + spacing +
+                                      "generation failed for memory: with its store it needs about 62.9 MB, within " +
+                                      limit;
+  const std::size_t within = report.find("1 1\n \t");
+  ASSERT_NE(within, std::string::npos) << report;
+  EXPECT_EQ(report.substr(0, expected_beyond.size()), expected_beyond) << report;
+  EXPECT_EQ(report.substr(within, expected_within.size()), expected_within) << report;
+  EXPECT_NE(report.find(" MB, beside what the run holds already\n", within), std::string::npos) << report;
+#endif
 }
 
 TEST(TrackIrregularity, AStoredProfileIsScaledPositionedAndMissingSamplesAreZero) {

@@ -40,7 +40,7 @@ struct SpringFile {
   std::string_view values_above_max;
   std::string_view count_mismatch;
   std::string_view type4_count_mismatch;
-  std::vector<char>* ids_given;  // vehicle file: which ids have a block
+  std::vector<char>* ids_given;  // which ids have a block
 };
 
 // Reads the N id blocks of one file into the table. Once the file is at its
@@ -171,23 +171,24 @@ void read_spring_headers(RunContext& ctx) {
                      std::max(table.max_spring_values, spring_law_value_count));
 }
 
-// Reads the id blocks of both files into the table; returns which vehicle ids have a block.
-std::vector<char> read_spring_files(RunContext& ctx, const SpringLawChecks& laws) {
+// Reads the id blocks of both files into the table, noting in `read` which
+// ids of each file have a block.
+void read_spring_files(RunContext& ctx, const SpringLawChecks& laws, SpringFilesRead& read) {
   const std::int32_t nv = ctx.springs.vehicle_spring_id_count;
   const std::int32_t nb = ctx.springs.bridge_spring_id_count;
   const std::int32_t vehicle_unit = ctx.control.unit_vehicle_springs;
   const std::int32_t bridge_unit = ctx.control.unit_bridge_springs;
-  std::vector<char> vehicle_ids_given(static_cast<std::size_t>(nv) + 1, 0);
+  read.vehicle_ids_given.assign(static_cast<std::size_t>(nv) + 1, 0);
+  read.bridge_ids_given.assign(static_cast<std::size_t>(nb) + 1, 0);
   read_spring_blocks(ctx, {vehicle_unit, nv, 0, false, text::vehicle_spring_id_count_above_max,
                            text::vehicle_spring_value_count_above_max, text::vehicle_spring_value_count_mismatch,
-                           text::spring_value_count_mismatch, &vehicle_ids_given},
+                           text::spring_value_count_mismatch, &read.vehicle_ids_given},
                      laws);
   read_spring_blocks(ctx, {bridge_unit, nb, nv, ctx.solution.bridge_vertical_is_z == 1,
                            text::bridge_spring_id_count_above_max, text::bridge_spring_value_count_above_max,
                            text::bridge_spring_value_count_mismatch, text::bridge_spring_value_count_mismatch,
-                           nullptr},
+                           &read.bridge_ids_given},
                      laws);
-  return vehicle_ids_given;
 }
 
 }  // namespace
@@ -197,7 +198,7 @@ SpringFilesRead read_spring_parameter_files(RunContext& ctx, const SpringLawChec
   const std::int32_t bridge_unit = ctx.control.unit_bridge_springs;
   read_spring_headers(ctx);
   SpringFilesRead read;
-  read.vehicle_ids_given = read_spring_files(ctx, laws);
+  read_spring_files(ctx, laws, read);
   read.vehicle_file_open = ctx.units.is_open(vehicle_unit);
   read.bridge_file_open = ctx.units.is_open(bridge_unit);
   ctx.units.close(vehicle_unit);

@@ -32,6 +32,7 @@ struct SpringFilesRead {
   bool vehicle_file_open = false;  // the file was there to be read
   bool bridge_file_open = false;
   std::vector<char> vehicle_ids_given;  // (0..NV) 1 for each id that a block of the vehicle file gives
+  std::vector<char> bridge_ids_given;   // (0..NB) the same for the bridge file
 };
 
 // Reads both headers and the id blocks of both files (unit_vehicle_springs,

@@ -52,6 +52,12 @@ void check_bridge_spring_ids(RunContext& ctx, const SpringFilesRead& read) {
       reject_spring_record(
           ctx, bridge_unit, element,
           "reference node " + std::to_string(bridge.spring_elements(e, 3)) + ", must be 0 (none) or a node");
+    // An element whose law the file never gives (a file of fewer blocks than
+    // its count, an id given twice in place of another) would exert no
+    // force without a word.
+    if (!read.bridge_ids_given[static_cast<std::size_t>(id)])
+      reject_spring_record(ctx, bridge_unit, element,
+                           "spring id " + std::to_string(id) + ": the file gives no block for it");
   }
 }
 

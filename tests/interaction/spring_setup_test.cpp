@@ -166,6 +166,10 @@ TEST(SpringDamperSetUp, IdsTheFilesDoNotGiveAndFramelessVanDerPolDampersStop) {
       {"vehicle spring without a block (empty file)", "", ok, "",
        "v.dat (spring row 1 of vehicle type 1): bad value spring id 1: the file gives no block for it",
        [](RunContext& c) { c.vehicles.max_springs_per_type = 1; }},
+      {"bridge element id without a block (short file)", ok, "2 3\n1 1\n1 3\n1 1 1\n", "",
+       "b.dat (spring-damper element 1 of the bridge master file): bad value spring id 2: the file gives no block "
+       "for it",
+       [](RunContext& c) { c.bridge.spring_elements(1, 4) = 2; }},
       {"Van der Pol damper of a frame-less vehicle side", "1 3\n1 1\n2 1\n99\n", ok,
        line(text::vehicle_spring_law_needs_element_frame, " 1 2"),
        "v.dat (id 1, degree of freedom 2): bad value law code 99, a Van der Pol damper, which only the element path "

@@ -92,12 +92,13 @@ struct ShapeTableEnd {
 struct ReadState {
   std::size_t position = 0, bad_value_line = 0, failed_item = 0;
   std::size_t last_value_line = 0, last_value_end = 0, last_repeat_left = 0;
+  bool last_read_took_no_value = false;
   std::string bad_value_text, bad_value_problem;
 
   explicit ReadState(const TextUnit& t)
       : position(t.position), bad_value_line(t.bad_value_line), failed_item(t.failed_item),
         last_value_line(t.last_value_line), last_value_end(t.last_value_end), last_repeat_left(t.last_repeat_left),
-        bad_value_text(t.bad_value_text), bad_value_problem(t.bad_value_problem) {}
+        last_read_took_no_value(t.last_read_took_no_value), bad_value_text(t.bad_value_text), bad_value_problem(t.bad_value_problem) {}
   void restore(TextUnit& t) const {
     t.position = position;
     t.bad_value_line = bad_value_line;
@@ -105,6 +106,7 @@ struct ReadState {
     t.last_value_line = last_value_line;
     t.last_value_end = last_value_end;
     t.last_repeat_left = last_repeat_left;
+    t.last_read_took_no_value = last_read_took_no_value;
     t.bad_value_text = bad_value_text;
     t.bad_value_problem = bad_value_problem;
   }

@@ -141,22 +141,6 @@ constexpr std::string_view blow_up_checks =
     "rad/s, the scale factors of the irregularity in \"Irregularity.dat\", and that no stiffness or load is in a "
     "wrong unit.";
 
-// The stop line of an allocation that no table of the input sized: what
-// failed, the work it was for where that is known (the file, the record, the
-// count), and the limit that applies; after the start-up, where the run
-// stood, as the last line of every stopped run says.
-std::string memory_stop_line(const RunContext& ctx, const std::bad_alloc& e) {
-  const auto* table = dynamic_cast<const TableAllocationFailure*>(&e);
-  const auto* work = dynamic_cast<const WorkAllocationFailure*>(&e);
-  const double bytes = table ? table->bytes() : work ? work->table_bytes() : 0.0;
-  std::string what = bytes > 0.0 ? "a table of " + memory_size_text(bytes) + " could not be allocated"
-                                 : std::string("an allocation failed");
-  if (work) what += " in " + work->work();
-  const std::string line = " Not enough memory for the model of this run: " + what + ", within " + memory_limit_text();
-  if (ctx.position.phase == RunPosition::Phase::start_up) return line + ".";
-  return line + "; the run stopped at " + stop_place(ctx).text();
-}
-
 }  // namespace
 
 std::string stopped_run_line(const RunContext& ctx, const RunStop& stop) {
@@ -175,6 +159,18 @@ std::string stopped_run_line(const RunContext& ctx, const RunStop& stop) {
       break;
   }
   return " Stopped by the input error above: " + place.text();
+}
+
+std::string memory_stop_line(const RunContext& ctx, const std::bad_alloc& failure) {
+  const auto* table = dynamic_cast<const TableAllocationFailure*>(&failure);
+  const auto* work = dynamic_cast<const WorkAllocationFailure*>(&failure);
+  const double bytes = table ? table->bytes() : work ? work->table_bytes() : 0.0;
+  std::string what = bytes > 0.0 ? "a table of " + memory_size_text(bytes) + " could not be allocated"
+                                 : std::string("an allocation failed");
+  if (work) what += " in " + work->work();
+  const std::string line = " Not enough memory for the model of this run: " + what + ", within " + memory_limit_text();
+  if (ctx.position.phase == RunPosition::Phase::start_up) return line + ".";
+  return line + "; the run stopped at " + stop_place(ctx).text();
 }
 
 std::string file_failure_line(const RunContext& ctx, std::string_view failure) {

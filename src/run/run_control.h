@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -58,6 +59,11 @@ std::string stopped_run_line(const RunContext& ctx, const RunStop& stop);
 // The last line of a run stopped by a file that cannot be written (at
 // start-up too): where the run stood, the file and the system's reason.
 std::string file_failure_line(const RunContext& ctx, std::string_view failure);
+// The last line of a run stopped for want of memory where no count of a file
+// sized the table: what failed, the work it was for where that is known (the
+// file, the record, the count), the limit that applies and, after the
+// start-up, where the run stood.
+std::string memory_stop_line(const RunContext& ctx, const std::bad_alloc& failure);
 
 // The program: runs run_simulation under a watch for the stop signals
 // (platform/signals.h) and turns every way it ends into the process exit

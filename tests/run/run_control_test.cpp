@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "input/read_errors.h"
 #include "interaction/contact_table_files.h"
 #include "platform/address_space_limit.h"
 #include "test_support.h"
@@ -382,6 +383,14 @@ TEST(RunControl, TheLastLineOfAStoppedRunSaysWhereItStoodAndWhy) {
     t->position = position;
     EXPECT_EQ(file_failure_line(*t, failure), " Stopped by a file that cannot be written: " + where + "; " + failure + ".");
   }
+  // Memory that runs out: at start-up the line says what failed, later also
+  // where the run stood.
+  const std::string memory = " Not enough memory for the model of this run: an allocation failed, within " +
+                             memory_limit_text();
+  t->position = RunPosition{Phase::start_up};
+  EXPECT_EQ(memory_stop_line(*t, std::bad_alloc()), memory + ".");
+  t->position = RunPosition{Phase::integration, 2, 1234.0f, 4000};
+  EXPECT_EQ(memory_stop_line(*t, std::bad_alloc()), memory + "; the run stopped at " + in_step);
 }
 
 TEST(RunControl, TheProgramExitsWithStatusOneOnAnErrorStop) {

@@ -1,9 +1,6 @@
 #include "input/read_errors.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -12,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/address_space_limit.h"
 #include "platform/list_read.h"
 #include "platform/texts.h"
 #include "run/run_control.h"
@@ -247,50 +245,29 @@ TEST(MemoryLimit, TheAddressSpaceLimitAppliesWhenItIsLower) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer needs an address space without limit";
 #else
-  int pipe_fd[2];
-  ASSERT_EQ(::pipe(pipe_fd), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(pipe_fd[0]);
-    // The address space in use now and 2 GB more; a table 1 GB beyond the
-    // limit, and one within it but larger than what is left of it.
-    std::size_t in_use = 0;
-    {
-      std::ifstream status("/proc/self/status");
-      for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmSize:", 0) == 0) in_use = std::stoull(line.substr(7)) * 1024;
-    }
-    const std::size_t gb = std::size_t{1} << 30;
-    const rlimit limit{in_use + 2 * gb, in_use + 2 * gb};
-    std::string report;
-    if (::setrlimit(RLIMIT_AS, &limit) == 0) {
-      report += memory_limit().address_space ? "address-space\n" : "machine\n";
-      const std::int64_t beyond = static_cast<std::int64_t>((limit.rlim_cur + gb) / 4);
-      const std::int64_t within = static_cast<std::int64_t>((2 * gb + in_use / 2) / 4);
-      for (const std::int64_t values : {beyond, within}) {
-        test::TestContext t;
-        Array1<float> a;
-        const CountSource source{"\\case.dat", 9, "header"};
-        try {
-          resize_from_counts(*t, source, a, values);
-        } catch (const RunStop&) {
-        }
-        const std::string console = t.console();
-        const std::size_t from = console.find("\n ") + 2;
-        report += console.substr(from, console.find('\n', from) - from) + "\n";
+  // The address space in use and 2 GB more; a table 1 GB beyond the limit,
+  // and one within it but larger than what is left of it.
+  const std::size_t gb = std::size_t{1} << 30;
+  const std::string report = test::report_under_address_space_limit(0, 2 * gb, [&] {
+    std::string lines = memory_limit().address_space ? "address-space\n" : "machine\n";
+    const std::size_t limit = static_cast<std::size_t>(memory_limit_bytes());
+    const std::size_t in_use = limit - 2 * gb;
+    const std::int64_t beyond = static_cast<std::int64_t>((limit + gb) / 4);
+    const std::int64_t within = static_cast<std::int64_t>((2 * gb + in_use / 2) / 4);
+    for (const std::int64_t values : {beyond, within}) {
+      test::TestContext t;
+      Array1<float> a;
+      const CountSource source{"\\case.dat", 9, "header"};
+      try {
+        resize_from_counts(*t, source, a, values);
+      } catch (const RunStop&) {
       }
+      const std::string console = t.console();
+      const std::size_t from = console.find("\n ") + 2;
+      lines += console.substr(from, console.find('\n', from) - from) + "\n";
     }
-    (void)!::write(pipe_fd[1], report.data(), report.size());
-    ::_exit(0);
-  }
-  ::close(pipe_fd[1]);
-  std::string report;
-  char buf[4096];
-  for (ssize_t n; (n = ::read(pipe_fd[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<std::size_t>(n));
-  ::close(pipe_fd[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
+    return lines;
+  });
   ASSERT_FALSE(report.empty()) << "the child could not set the limit";
   std::istringstream lines(report);
   std::string which, beyond, failed;

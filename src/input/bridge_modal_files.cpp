@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "input/bridge_modal.h"
+#include "input/checks.h"
 #include "input/input_paths.h"
 #include "input/modal_damping.h"
 #include "input/modal_file.h"
 #include "input/read_errors.h"
-#include "input/value_warnings.h"
 #include "model/file_names.h"
 #include "platform/math_constants.h"
 #include "platform/texts.h"
@@ -55,15 +55,11 @@ void check_nodes_in_modal_files(RunContext& ctx, const std::unordered_map<std::i
   const std::string searched = joined(shown);
   const std::int32_t master = ctx.control.unit_bridge_master;
 
-  std::int32_t first = 0, others = 0;
+  FirstFinding<std::int32_t> unheld_interface;
   for (std::int32_t i = 1; i <= b.interface_node_count; ++i)
-    if (unheld(b.interface_nodes(i))) {
-      if (first == 0)
-        first = i;
-      else
-        ++others;
-    }
-  if (first > 0) {
+    if (unheld(b.interface_nodes(i))) unheld_interface.note(i);
+  if (unheld_interface.any()) {
+    const std::int32_t first = unheld_interface.first(), others = unheld_interface.more();
     std::string problem = "node " + std::to_string(b.interface_nodes(first)) + " is in no modal file (" +
                           (files.size() == 1 ? searched + " has no" : "none of " + searched + " has a") +
                           " mode-shape record of it): the track on it would not move with the bridge";

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "input/checks.h"
 #include "input/node_search.h"
 #include "input/read_errors.h"
-#include "input/value_warnings.h"
 #include "model/file_names.h"
 #include "platform/list_read.h"
 #include "platform/math_constants.h"
@@ -36,10 +36,11 @@ void warn_of_unresolved_harmonics(RunContext& ctx, std::size_t count_line) {
   const float dt = ctx.solution.time_step;
   if (!(dt > 0.0f)) return;
   const float resolved = 0.5f / dt;
-  std::int32_t first = 0, more = -1;
+  FirstFinding<std::int32_t> unresolved;
   for (std::int32_t i = 1; i <= e.external_force_count; ++i)
-    if (e.force_kind(i) == 0 && std::fabs(e.force_frequency(i)) > resolved && ++more == 0) first = i;
-  if (first == 0) return;
+    if (e.force_kind(i) == 0 && std::fabs(e.force_frequency(i)) > resolved) unresolved.note(i);
+  if (!unresolved.any()) return;
+  const std::int32_t first = unresolved.first();
   warn_of_implausible_value(
       ctx, kForcesLabel, ctx.control.unit_external_forces,
       counted_entry("force", first, e.external_force_count, count_line, "amplitude, frequency and phase"),
@@ -47,7 +48,7 @@ void warn_of_unresolved_harmonics(RunContext& ctx, std::size_t count_line) {
       "above the " + rounded_text(resolved) + " Hz, half the sampling rate 1/(2 dt), that the time step " +
           rounded_text(dt) + " s of " +
           unit_file_name(ctx, ctx.control.unit_solution_parameters, solution_parameters_file) + " resolves" +
-          more_alike_text(more, "force"),
+          unresolved.more_alike("force"),
       "probably an angular frequency in rad/s (" + rounded_text(e.force_frequency(first) / two_pi) +
           " Hz) or a time step too long for the force; the force reaches the bridge as a slower alias");
 }

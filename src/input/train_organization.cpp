@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "input/array_reads.h"
+#include "input/checks.h"
 #include "input/read_errors.h"
-#include "input/value_warnings.h"
 #include "model/file_names.h"
 #include "platform/list_read.h"
 #include "platform/texts.h"
@@ -93,39 +93,36 @@ constexpr float kLargestAdhesionAcceleration = 3.0f;  // m/s^2
 // A command of 10 or more selects a brake mode; below it is an acceleration.
 constexpr float kBrakeModeCommand = 10.0f;
 
-// The first value of one kind beyond what a train can have, and how many
-// more the file holds.
+// A value beyond what a train can have: the train, the speed stage and the
+// value.
 struct Implausible {
   std::int32_t train = 0, stage = 0;
   float value = 0.0f;
-  std::int32_t more = -1;
-  void note(std::int32_t t, std::int32_t s, float v) {
-    if (++more > 0) return;
-    train = t;
-    stage = s;
-    value = v;
-  }
 };
+using ImplausibleValues = FirstFinding<Implausible>;
 
 // One warning line per kind of implausible value, naming the file, the
 // first train and stage, the value and what it probably is.
-void warn_of_implausible_trains(RunContext& ctx, const Implausible& speed, const Implausible& acceleration) {
+void warn_of_implausible_trains(RunContext& ctx, const ImplausibleValues& speeds,
+                                const ImplausibleValues& accelerations) {
   const std::int32_t unit = ctx.control.unit_vehicle_organization;
-  if (speed.more >= 0)
+  const Implausible& speed = speeds.first();
+  const Implausible& acceleration = accelerations.first();
+  if (speeds.any())
     warn_of_implausible_value(ctx, vehicle_organization_file, unit, "train " + std::to_string(speed.train),
                               "speed " + value_text(speed.value) + " km/h in speed stage " +
                                   std::to_string(speed.stage),
                               "beyond the " + value_text(kFastestTrainSpeed) + " km/h of any train on rails" +
-                                  more_alike_text(speed.more, "speed"),
+                                  speeds.more_alike("speed"),
                               "probably a digit too many; the speeds are in km/h");
-  if (acceleration.more >= 0) {
+  if (accelerations.any()) {
     const float a = acceleration.value;
     warn_of_implausible_value(
         ctx, vehicle_organization_file, unit, "train " + std::to_string(acceleration.train),
         "brake command " + value_text(a) + " in speed stage " + std::to_string(acceleration.stage) + ", " +
             (a < 0.0f ? "a deceleration" : "an acceleration") + " of " + value_text(std::fabs(a)) + " m/s^2",
         "beyond the " + value_text(kLargestAdhesionAcceleration) + " m/s^2 that wheel-rail adhesion gives a train" +
-            more_alike_text(acceleration.more, "command"),
+            accelerations.more_alike("command"),
         "probably a misplaced decimal point (" + rounded_text(a / 10.0) +
             " m/s^2); a command below 10 is the train's acceleration along its direction of travel in m/s^2, "
             "negative to brake");
@@ -248,7 +245,7 @@ void read_train_organization(RunContext& ctx) {
   // single precision; the table keeps them in double for the train advance.
   const std::int32_t stages = o.speed_stage_count;
   Array1<float> speed_kmh(o.train_count > 0 ? stages : 0);
-  Implausible too_fast, beyond_adhesion;
+  ImplausibleValues too_fast, beyond_adhesion;
   for (std::int32_t t = 1; t <= o.train_count; ++t) {
     speed_kmh.fill(0.0f);
     const std::int32_t status =
@@ -282,10 +279,10 @@ void read_train_organization(RunContext& ctx) {
         organization_error(ctx, {}, train,
                            "brake time " + value_text(o.brake_time(t, s)) + " s in speed stage " + std::to_string(s) +
                                ", must be 0 or more (seconds from the stage's start)");
-      if (speed_kmh(s) > kFastestTrainSpeed) too_fast.note(t, s, speed_kmh(s));
+      if (speed_kmh(s) > kFastestTrainSpeed) too_fast.note({t, s, speed_kmh(s)});
       const float command = o.brake_setting(t, s);
       if (command < kBrakeModeCommand && std::fabs(command) > kLargestAdhesionAcceleration)
-        beyond_adhesion.note(t, s, command);
+        beyond_adhesion.note({t, s, command});
     }
   }
   check_nothing_after_last_record(

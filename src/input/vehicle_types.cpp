@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "input/array_reads.h"
+#include "input/checks.h"
 #include "input/modal_damping.h"
 #include "input/node_search.h"
 #include "input/read_errors.h"
-#include "input/value_warnings.h"
 #include "model/contact_laws.h"
 #include "model/file_names.h"
 #include "platform/array.h"
@@ -373,16 +373,15 @@ void warn_of_wheels_beyond_the_ends(RunContext& ctx, std::int32_t k, std::int32_
   if (ctx.solution.integration_method == method::post_processing || nn < 3 || nw < 1) return;
   const float x1 = v.vehicle_node_coordinates(k, 1, 1), x3 = v.vehicle_node_coordinates(k, 3, 1);
   const float front = std::max(x1, x3), rear = std::min(x1, x3);
-  std::int32_t first = 0, more = -1;
+  FirstFinding<std::int32_t> beyond;
   for (std::int32_t w = 1; w <= nw; ++w) {
     const std::int32_t n = node_position(v, k, v.wheelset_nodes(k, w));
     if (n == 0) continue;
     const float x = v.vehicle_node_coordinates(k, n, 1);
-    if (x <= front + kEndNodeTolerance && x >= rear - kEndNodeTolerance) continue;
-    if (first == 0) first = w;
-    ++more;
+    if (x > front + kEndNodeTolerance || x < rear - kEndNodeTolerance) beyond.note(w);
   }
-  if (first == 0) return;
+  if (!beyond.any()) return;
+  const std::int32_t first = beyond.first();
   float xmax = v.vehicle_node_coordinates(k, 1, 1), xmin = xmax;
   for (std::int32_t n = 2; n <= nn; ++n) {
     xmax = std::max(xmax, v.vehicle_node_coordinates(k, n, 1));
@@ -392,7 +391,7 @@ void warn_of_wheels_beyond_the_ends(RunContext& ctx, std::int32_t k, std::int32_
   const float x = v.vehicle_node_coordinates(k, node_position(v, k, node), 1);
   warn_of_implausible_value(
       ctx, vehicle_types_file, ctx.control.unit_vehicle_types, of_type(k, "wheel nodes"),
-      "wheel node " + std::to_string(node) + " at x = " + value_text(x) + " m" + more_alike_text(more, "wheel node"),
+      "wheel node " + std::to_string(node) + " at x = " + value_text(x) + " m" + beyond.more_alike("wheel node"),
       std::string(x > front ? "ahead of" : "behind") + " the coupling nodes " +
           std::to_string(v.vehicle_node_numbers(k, 1)) + " and " + std::to_string(v.vehicle_node_numbers(k, 3)) +
           " (node positions 1 and 3, at x = " + value_text(x1) + " and " + value_text(x3) +
@@ -553,18 +552,17 @@ void check_modes_against_wheels(RunContext& ctx, std::int32_t k, std::int32_t nw
     ++carrying;
   }
   const double mean = carrying > 0 ? total / carrying : 0.0;
-  std::int32_t light = 0, more = -1;
+  FirstFinding<std::int32_t> light_wheels;
   for (std::int32_t w = 1; w <= nw; ++w) {
     const float load = v.wheelset_static_load(k, w);
-    if ((code == 3 && load < guidance_load_limit) || !(load < kLightWheelFraction * mean)) continue;
-    if (light == 0) light = w;
-    ++more;
+    if (!(code == 3 && load < guidance_load_limit) && load < kLightWheelFraction * mean) light_wheels.note(w);
   }
+  const std::int32_t light = light_wheels.any() ? light_wheels.first() : 0;
   if (light != 0)
     warn_of_implausible_value(
         ctx, vehicle_types_file, unit, of_type(k, "static wheel loads"),
         "static load " + value_text(v.wheelset_static_load(k, light)) + " N of wheel entry " + std::to_string(light) +
-            more_alike_text(more, "wheel entry"),
+            light_wheels.more_alike("wheel entry"),
         "under " + rounded_text(100.0 * kLightWheelFraction) + " % of the type's mean wheel load " +
             quantity_text(mean) + " N",
         "probably a mistyped load; each wheel carries its share of the vehicle's weight");

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "input/checks.h"
 #include "input/read_errors.h"
-#include "input/value_warnings.h"
 #include "model/file_names.h"
 #include "model/train_walk.h"
 #include "platform/list_read.h"

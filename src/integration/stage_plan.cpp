@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "input/checks.h"
 #include "input/read_errors.h"
-#include "input/value_warnings.h"
 #include "integration/time_integration.h"
 #include "integration/train_advance.h"
 #include "model/file_names.h"
@@ -353,18 +353,18 @@ void warn_of_stages_beyond_the_wind_field(RunContext& ctx, const std::vector<Sta
   if (w.wind_on != 1 || w.turbulence_option != 1 || !(f.wind_time_step > 0.0f)) return;
   const double field_step = f.wind_time_step;
   const double last_sample = std::max(f.wind_sample_count - 1, 0) * field_step;
-  std::int32_t longest = 0, more = -1;
-  double longest_duration = 0.0;
+  struct Stage {
+    std::int32_t stage = 0;
+    double duration = 0.0;
+  };
+  FirstFinding<Stage> beyond;  // keeps the longest
   for (std::size_t k = 0; k < stages.size(); ++k) {
     const double duration = static_cast<double>(stages[k].steps) * ctx.solution.time_step;
     if (stages[k].steps == 0 || duration < last_sample) continue;
-    ++more;
-    if (duration > longest_duration) {
-      longest = static_cast<std::int32_t>(k) + 1;
-      longest_duration = duration;
-    }
+    beyond.note({static_cast<std::int32_t>(k) + 1, duration}, duration > beyond.first().duration);
   }
-  if (longest == 0) return;
+  if (!beyond.any()) return;
+  const auto [longest, longest_duration] = beyond.first();
   // The fewest field samples whose last one lies beyond the stage's end, and
   // a duration of whole tenths of a second that the generation makes into
   // at least that many (none is named for a field beyond 2^30 samples).
@@ -389,7 +389,7 @@ void warn_of_stages_beyond_the_wind_field(RunContext& ctx, const std::vector<Sta
       ctx, wind_coefficients_file, ctx.control.unit_wind_coefficients, "row 4, field parameters",
       std::string("duration of the turbulent wind field ") + field,
       "shorter than speed stage " + std::to_string(longest) + ", " + stage_time + " long" +
-          more_alike_text(more, "speed stage") + ": from the field's last sample, at " + ends +
+          beyond.more_alike("speed stage") + ": from the field's last sample, at " + ends +
           ", the turbulence stops in one step and stays off for the rest of the stage",
       std::string("probably a field too short for the stage") + (covered ? row4 : ""));
 }

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "input/checks.h"
 #include "input/read_errors.h"
-#include "input/value_warnings.h"
 #include "model/file_names.h"
 #include "track/irregularity_psd.h"
 
@@ -141,22 +141,22 @@ void warn_of_coarse_track_nodes(RunContext& ctx) {
 
   // The first track whose interface nodes lie closer than the node spacing,
   // and how many more do.
-  std::int32_t first = 0, more = -1;
-  float first_spacing = 0.0f;
+  struct Track {
+    std::int32_t track = 0;
+    float spacing = 0.0f;
+  };
+  FirstFinding<Track> closer;
   for (std::int32_t i = 1; i <= tm.track_count; ++i) {
     const float spacing = mean_interface_spacing(ctx, i);
-    if (!(spacing > 0.0f && h > spacing)) continue;
-    if (++more == 0) {
-      first = i;
-      first_spacing = spacing;
-    }
+    if (spacing > 0.0f && h > spacing) closer.note({i, spacing});
   }
-  if (first == 0) return;
+  if (!closer.any()) return;
+  const auto [first, first_spacing] = closer.first();
   warn_of_implausible_value(
       ctx, rails_location_file, unit, record, "track node spacing " + value_text(h) + " m",
       "longer than the " + rounded_text(first_spacing) + " m mean spacing of the interface nodes of " +
           unit_file_name(ctx, ctx.control.unit_bridge_master, bridge_master_file) + " along track " +
-          std::to_string(first) + more_alike_text(more, "track"),
+          std::to_string(first) + closer.more_alike("track"),
       "probably too coarse: the rails take the bridge's mode shapes at track nodes only, and miss its shape between "
       "its interface nodes; a spacing of " +
           rounded_text(first_spacing) + " m or less follows them");
@@ -165,22 +165,22 @@ void warn_of_coarse_track_nodes(RunContext& ctx) {
 void warn_of_tapers_longer_than_the_track(RunContext& ctx, const Array1<std::int32_t>& own_node_count) {
   const TrackModel& tm = ctx.track;
   const float taper = ctx.irregularity.irregularity_ramp_length;
-  std::int32_t first = 0, more = -1;
-  float first_length = 0.0f;
+  struct Track {
+    std::int32_t track = 0;
+    float length = 0.0f;
+  };
+  FirstFinding<Track> shorter;
   for (std::int32_t i = 1; i <= tm.track_count; ++i) {
     const float length = static_cast<float>(own_node_count(i) - 1) * tm.track_node_spacing;
-    if (!(2.0f * taper > length)) continue;
-    if (++more == 0) {
-      first = i;
-      first_length = length;
-    }
+    if (2.0f * taper > length) shorter.note({i, length});
   }
-  if (first == 0) return;
+  if (!shorter.any()) return;
+  const auto [first, first_length] = shorter.first();
   warn_of_implausible_value(
       ctx, irregularity_file, ctx.control.unit_irregularity, "record 4, taper length",
       "taper length " + value_text(taper) + " m at both ends, " + value_text(2.0f * taper) + " m together",
       "longer than track " + std::to_string(first) + ", " + value_text(first_length) + " m long" +
-          more_alike_text(more, "track"),
+          shorter.more_alike("track"),
       "probably the length of the whole track; the taper is the length at either end of a track over which the "
       "irregularity rises from 0 to its full size, and tapers that meet leave it nowhere at its full size");
 }

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "input/checks.h"
 #include "input/node_search.h"
 #include "input/read_errors.h"
-#include "input/value_warnings.h"
 #include "input/wind_coefficients.h"
 #include "model/file_names.h"
 #include "platform/stop.h"
@@ -66,18 +66,18 @@ void warn_of_tracks_beyond_the_wind_field(RunContext& ctx) {
   const TrackModel& tm = ctx.track;
   if (w.wind_on != 1 || w.turbulence_option != 1) return;
   const float field_end = w.wind_field_start + w.wind_field_length;
-  std::int32_t farthest = 0, beyond = 0;
-  float farthest_end = 0.0f;
+  struct Track {
+    std::int32_t track = 0;
+    float end = 0.0f;
+  };
+  FirstFinding<Track> beyond;  // keeps the farthest
   for (std::int32_t i = 1; i <= tm.track_count; ++i) {
     const float track_end =
         std::max(tm.control_points(i, 1, 6), tm.control_points(i, tm.control_point_count(i), 6));
-    if (!(track_end > field_end + kFieldEndTolerance)) continue;
-    if (++beyond == 1 || track_end > farthest_end) {
-      farthest = i;
-      farthest_end = track_end;
-    }
+    if (track_end > field_end + kFieldEndTolerance) beyond.note({i, track_end}, track_end > beyond.first().end);
   }
-  if (beyond == 0) return;
+  if (!beyond.any()) return;
+  const auto [farthest, farthest_end] = beyond.first();
   const float spacing = w.wind_field_length / static_cast<float>(w.wind_point_count);
   const float needed = farthest_end - w.wind_field_start;
   const float last_point = w.wind_field_start + static_cast<float>(w.wind_point_count - 1) * spacing;
@@ -86,7 +86,7 @@ void warn_of_tracks_beyond_the_wind_field(RunContext& ctx) {
       "field length " + value_text(w.wind_field_length) + " m from the field's start at " +
           value_text(w.wind_field_start) + " m (row 2), to " + value_text(field_end) + " m",
       "short of track " + std::to_string(farthest) + ", which runs to " + value_text(farthest_end) + " m" +
-          more_alike_text(beyond - 1, "track") + ": from the field's last point, at " + value_text(last_point) +
+          beyond.more_alike("track") + ": from the field's last point, at " + value_text(last_point) +
           " m, the turbulence stops in one step and is 0 beyond",
       "probably a field too short for the track; a length of " + value_text(needed) + " m (" +
           std::to_string(static_cast<std::int64_t>(std::ceil(needed / spacing))) + " points for the spacing of " +

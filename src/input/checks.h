@@ -22,6 +22,13 @@
 
 namespace tb {
 
+// A mode of at most this frequency is a rigid-body mode, of a vehicle type or
+// of a bridge substructure. A modal solver gives the rigid-body modes of a
+// free body as frequencies within a few thousandths of a hertz of 0; the
+// softest suspension modes of a railway vehicle lie above 0.05 Hz (the
+// example's lowest, 0.066 Hz), and no bridge span has a mode that low.
+inline constexpr float kRigidBodyFrequency = 0.01f;  // Hz
+
 // What a check finds of one value:
 // - value:    the value with its unit, "air density 1225 kg/m3";
 // - must_be:  the range it leaves or what it must be, "outside the 0.5 to

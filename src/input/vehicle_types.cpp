@@ -31,12 +31,6 @@ constexpr float kPairXTolerance = 0.01f;  // m
 // coordinates written to the centimetre lengthens the vehicle.
 constexpr float kEndNodeTolerance = 0.01f;  // m
 
-// A mode of at most this frequency is a rigid-body mode. A modal solver gives
-// the rigid-body modes of a free vehicle as frequencies within a few
-// thousandths of a hertz of 0; the softest suspension modes of a railway
-// vehicle lie above 0.05 Hz (the example's lowest, 0.066 Hz).
-constexpr float kRigidBodyFrequency = 0.01f;  // Hz
-
 // The least-squares fit of a rigid vertical translation by the rigid-body
 // modes is taken when its residual stays within this fraction of the
 // translation (root mean square over the nodes' six components): shapes

@@ -5,7 +5,8 @@ script that prints thousands of progress lines and ends as a finished run, a
 run refused for bad input, or a run stopped by SIGINT): the console goes
 whole to console.txt in the run's directory, the terminal gets its last lines
 (the GBK texts in UTF-8), the console's and the results' places, and the
-script exits with the program's status, also when the program fails."""
+script exits with the program's status, also when the program fails, which
+it then says in place of where the results are."""
 
 import os
 import shutil
@@ -89,8 +90,12 @@ class RunExample(unittest.TestCase):
                 for text in shown:
                     self.assertIn(text, out)
                 self.assertIn("is in %s" % (run / "console.txt"), out)
-                self.assertIn("Results are in %s" % (run / "input"), out)
-                self.assertEqual("status %d" % status in r.stderr.decode(), status != 0)
+                # A failed run is said to have failed, and no result place is
+                # offered as the example's results.
+                self.assertEqual("Results are in %s" % (run / "input") in out, status == 0)
+                err = r.stderr.decode()
+                self.assertEqual("The example run failed: trainbridge exited with status %d" % status in err,
+                                 status != 0)
 
 
 if __name__ == "__main__":

@@ -187,14 +187,19 @@ void ModeNodeLists::check(const CheckedFile& file, std::string_view table) const
         break;
       }
   }
-  const std::int32_t others = 2 * count >= static_cast<std::int32_t>(modes) ? count : static_cast<std::int32_t>(modes) - count;
-  const std::string mode = "mode " + std::to_string(at_fault + 1);
+  const std::int32_t mode_count = static_cast<std::int32_t>(modes);
   const bool lacks = !lists(at_fault, node);
+  // The other modes that list the node (when the mode lacks it), or that
+  // lack it (when the mode lists it).
+  const std::int32_t others = lacks ? count : mode_count - count;
+  const std::string plural = others == 1 ? " mode" : " modes";
   file.refuse(std::string(table),
-              {mode + (lacks ? " has no record of node " : " lists node ") + std::to_string(node) +
-                   (lacks ? ", which " : ", which none of ") + std::to_string(others) + " other mode" +
-                   (others == 1 ? "" : "s") + (lacks ? (others == 1 ? " lists" : " list") : " lists"),
-               "every mode of a modal file lists the same nodes",
+              {"mode " + std::to_string(at_fault + 1) +
+                   (lacks ? " has no record of node " + std::to_string(node) + ", which " + std::to_string(others) +
+                                " other" + plural + (others == 1 ? " lists" : " list")
+                          : " lists node " + std::to_string(node) + ", which " + std::to_string(others) + " other" +
+                                plural + (others == 1 ? " does not" : " do not")),
+               "but every mode of a modal file lists the same nodes",
                lacks ? "probably a record lost from the mode: the node would keep 0 in it"
                      : "probably a record given to the wrong mode"});
 }
@@ -575,7 +580,7 @@ void warn_of_springs_that_never_stretch(RunContext& ctx, const SpringsAgainstMod
             {"nodes I " + std::to_string(b.node_numbers(b.spring_elements(e, 1))) + " and J " +
                  std::to_string(b.node_numbers(b.spring_elements(e, 2))) + idle.more_alike("element"),
              "move together in every mode along the " + springs.components(e) +
-                 " that its spring acts on: the spring never stretches and exerts no force",
+                 " of its spring, which never stretches and exerts no force",
              "probably a mistyped node; an element to the ground has a node J that no modal file holds"});
 }
 

@@ -115,8 +115,8 @@ void check_frequency_record(const CheckedFile& file, const RecordName& record, s
   }
   // A rigid-body mode has no period that a program writes alike (0, a huge
   // value, a word): it is not judged.
-  const bool has_period =
-      columns.period && words.size() > 3 && hz > double(kRigidBodyFrequency) && parse_real(words[3], period);
+  const bool has_period = columns.period && words.size() > 3 && hz > double(kRigidBodyFrequency) &&
+                          hz > 2.0 * d_hz && parse_real(words[3], period);
   if (has_period) {
     const double d_period = rounding_of(words[3]) + kWrittenPrecision * std::fabs(period);
     agree = agree && std::fabs(period - 1.0 / hz) <= d_period + d_hz / (hz * (hz - d_hz));

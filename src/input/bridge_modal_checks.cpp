@@ -12,7 +12,6 @@
 #include "input/read_errors.h"
 #include "model/file_names.h"
 #include "platform/list_read.h"
-#include "platform/texts.h"
 
 namespace tb {
 

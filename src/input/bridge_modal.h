@@ -42,9 +42,11 @@ void read_bridge_modal_master(RunContext& ctx);
 // after a record of a later mode (records written node by node) stop the run
 // with the data-error line of the file; a frequency table or a shape table
 // that ends before the substructure's mode count with a line that names both
-// counts. An interface node that no modal file holds a mode-shape record of
-// stops the run; a spring-damper element's node I or J or an output point's
-// node that none holds gives one warning line.
+// counts. The checks of bridge_modal_checks.h judge what is read: a
+// frequency record whose values disagree and a mode whose node list differs
+// from the others' stop the run; an interface node that no modal file holds
+// a mode-shape record of stops the run; a spring-damper element's node I or
+// J or an output point's node that none holds gives one warning line.
 void read_bridge_modal_files(RunContext& ctx);
 
 // Reads the master and modal files, converts z-upward input axes
@@ -52,12 +54,14 @@ void read_bridge_modal_files(RunContext& ctx);
 // ratio of every mode from its substructure's damping definition and zeroes
 // the shapes of the excluded modes. A Rayleigh pair whose two frequencies
 // are too close for single precision (the constants come out infinite or
-// NaN), a node that translates in the modes of two substructures, and a mode
-// without a frequency in which an interface node moves and that no
-// spring-damper element holds stop with the master file's data-error line.
-// Prints one warning line when the excluded ranges take every mode that the
-// substructures give, and one console line with the number of modes that
-// have no frequency (0 Hz or below), when there are any.
+// NaN), a damping ratio below 0 and a mode of one substructure that is a
+// mode of another again stop with the master file's data-error line. Prints
+// one warning line when the excluded ranges take every mode that the
+// substructures give, one per substructure whose modes get damping ratios of
+// 1 or more, and one console line with the number of modes that have no
+// frequency (0 Hz or below), when there are any. The rigid-body modes are
+// judged against the spring-damper elements once the spring files are read
+// (check_bridge_springs_against_modes).
 void prepare_bridge_modal_data(RunContext& ctx);
 
 // Replace the node numbers of the interface nodes, of the output points and

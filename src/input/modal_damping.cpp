@@ -17,8 +17,7 @@ void OverdampedModes::add(std::int32_t mode, float ratio) {
   largest_ = std::max(largest_, ratio);
 }
 
-std::string OverdampedModes::warning(std::string_view file, std::string_view owner, std::string_view kind,
-                                     std::string_view how) const {
+Finding OverdampedModes::finding(std::string_view kind, std::string_view how) const {
   const std::string k(kind);
   std::string modes;
   if (count_ == 1)
@@ -31,9 +30,15 @@ std::string OverdampedModes::warning(std::string_view file, std::string_view own
   const std::string ratio = smallest_ == largest_
                                 ? "the damping ratio " + value_text(largest_)
                                 : "damping ratios " + value_text(smallest_) + " to " + value_text(largest_);
-  return " Warning: " + std::string(file) + ", " + std::string(owner) + ": " + modes + " " + ratio +
-         std::string(how) +
-         ", at or beyond critical damping (a ratio is a fraction of critical damping: 0.02 for 2 %).";
+  return {modes + " " + ratio + std::string(how), "at or beyond critical damping",
+          "a ratio is a fraction of critical damping: 0.02 for 2 %"};
+}
+
+std::string OverdampedModes::warning(std::string_view file, std::string_view owner, std::string_view kind,
+                                     std::string_view how) const {
+  const Finding f = finding(kind, how);
+  return " Warning: " + std::string(file) + ", " + std::string(owner) + ": " + f.value + ", " + f.must_be + " (" +
+         f.probably + ").";
 }
 
 }  // namespace tb

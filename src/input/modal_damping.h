@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "input/checks.h"
+
 namespace tb {
 
 // The modes whose damping ratio is 1 or more (critical damping or beyond),
@@ -16,9 +18,14 @@ class OverdampedModes {
   void add(std::int32_t mode, float ratio);
   bool empty() const { return count_ == 0; }
 
+  // The finding for the shared check form: "<kind>modes a to b have the
+  // damping ratio r<how>", "at or beyond critical damping", and what a ratio
+  // is (kind "bridge " for the bridge's mode numbers).
+  Finding finding(std::string_view kind = {}, std::string_view how = {}) const;
+
   // " Warning: <file>, <owner>: <kind>modes a to b have the damping ratio
-  // r<how>, ...": the modes (kind "bridge " for the bridge's mode numbers),
-  // the ratio (or the range of the ratios) and what a ratio is.
+  // r<how>, at or beyond critical damping (a ratio is ...).": the same
+  // finding as one line of its own.
   std::string warning(std::string_view file, std::string_view owner, std::string_view kind = {},
                       std::string_view how = {}) const;
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "input/bridge_modal_checks.h"
 #include "input/input_paths.h"
 #include "input/read_errors.h"
 #include "model/file_names.h"
@@ -146,6 +147,9 @@ void ModalFile::read_frequencies(Array1<float>& frequency, std::int32_t first_mo
     status_ = read_text_record(ctx_.units, unit_, line_, kModalLineWidth);
   check_search_status(ctx_, status_, label_, unit_, "a line holding \"(cycle/sec)\" before the frequency table");
   const std::size_t title_line = current_line(ctx_.units, unit_);
+  // The title names the values that a record writes besides the frequency.
+  const FrequencyColumns columns = frequency_columns(line_);
+  const TextUnit* text = ctx_.units.text(unit_);
   std::size_t first_line = 0, table_end = 0;
   std::int32_t q = 0;
   // The line of the record of each of the file's modes read so far.
@@ -184,6 +188,9 @@ void ModalFile::read_frequencies(Array1<float>& frequency, std::int32_t first_mo
       stop_with_bad_value(ctx_, label_, unit_, record,
                           "frequency " + value_text(value) + " Hz of mode " + std::to_string(q) +
                               ", must be 0 or more (0: a rigid-body mode)");
+    if (text && table_end >= 1 && table_end <= text->records.size())
+      check_frequency_record(CheckedFile(ctx_, label_, unit_), record, table_end, text->records[table_end - 1], columns,
+                             q, second, value);
     frequency(first_mode + q) = value;
   }
 }

@@ -88,7 +88,9 @@ class ModalFile {
   // record that is missing or holds a value that is not a number, a mode
   // number outside 1 to mode_count() and a frequency below 0 stop the run;
   // a table that ends before mode_count() modes stops with a line naming
-  // what it holds and the master file's count.
+  // what it holds and the master file's count. Each record is judged against
+  // itself where the table's title names its circular frequency or period
+  // (check_frequency_record).
   void read_frequencies(Array1<float>& frequency, std::int32_t first_mode);
 
   // Passes the lines that begin the displacement mode shapes, searching on

@@ -7,6 +7,7 @@
 
 #include "input/brake_parameters.h"
 #include "input/bridge_modal.h"
+#include "input/bridge_modal_checks.h"
 #include "input/contact_tables.h"
 #include "input/external_forces.h"
 #include "input/input_paths.h"
@@ -313,6 +314,7 @@ void run_simulation(RunContext& ctx) {
   set_up_spring_dampers(ctx, springs_read);
   check_coupler_springs(ctx, springs_read);
   map_bridge_spring_nodes(ctx);
+  check_bridge_springs_against_modes(ctx);
   check_spring_element_frames(ctx);
   set_up_wind(ctx, rc.unit_wind_coefficients);
   read_external_forces(ctx);

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "input/bridge_modal_checks.h"
 #include "platform/list_read.h"
 #include "platform/texts.h"
 #include "test_support.h"
@@ -45,8 +46,9 @@ const std::string kMaster =
     "0\n"
     "0\n";
 
-// Modes listed out of order in the frequency table; mode 3 has no shapes;
-// node 999 is not a bridge node; the file ends after the last mode.
+// Modes listed out of order in the frequency table; every mode lists the
+// same nodes, mode 3 with zeros; node 999 is not a bridge node; the file
+// ends after the last mode.
 const std::string kModalA =
     " MODAL ANALYSIS\n"
     " MODE  EIGENVALUE  FREQUENCY (cycle/sec)\n"
@@ -62,8 +64,21 @@ const std::string kModalA =
     " 102 1  1.1 1.2 1.3 1.4 1.5 1.6\n"
     " 999 1  9 9 9 9 9 9\n"
     " 103 1  1 2 3 4 5 6\n"
+    " 105 1  0 0 0 0 0 0\n"
+    " 101 2  0 0 0 0 0 0\n"
     " 102 2  2.1 2.2 2.3 2.4 2.5 2.6\n"
+    " 999 2  9 9 9 9 9 9\n"
+    " 103 2  0 0 0 0 0 0\n"
+    " 105 2  0 0 0 0 0 0\n"
+    " 101 3  0 0 0 0 0 0\n"
+    " 102 3  0 0 0 0 0 0\n"
+    " 999 3  9 9 9 9 9 9\n"
+    " 103 3  0 0 0 0 0 0\n"
+    " 105 3  0 0 0 0 0 0\n"
     " 101 4  4.1 4.2 4.3 4.4 4.5 4.6\n"
+    " 102 4  0 0 0 0 0 0\n"
+    " 999 4  9 9 9 9 9 9\n"
+    " 103 4  0 0 0 0 0 0\n"
     " 105 4  -4.1 -4.2 -4.3 -4.4 -4.5 -4.6\n";
 
 // The line after the first "(N,m)" line is itself the second; the file holds
@@ -75,9 +90,12 @@ const std::string kModalB =
     "  2  0.0  4.0\n"
     " DISPLACEMENTS (N,m)\n"
     " NODE MODE (N,m)\n"
+    " 103 1 0 0 0 0 0 0\n"
     " 104 1 0.5 0 0 0 0 0.01\n"
     " 105 1 0 0 0 0 0 0.02\n"
     " 103 2 0 1 0 0 0 0\n"
+    " 104 2 0 0 0 0 0 0\n"
+    " 105 2 0 0 0 0 0 0\n"
     " 103 3 7 7 7 7 7 7\n";
 
 struct BridgeCase {
@@ -133,7 +151,7 @@ TEST(BridgeModal, FixtureBridgeIsReadAndPrepared) {
   EXPECT_EQ(values(b.mode_frequency), (std::vector<float>{1.5f, 3.0f, 5.6f, 20.0f, 2.0f, 4.0f, 0.0f}));
 
   // Shapes, components converted like the axes; modes 2, 6 and 7 excluded
-  // (pairs (2, 2), (6, 7) and (7, 7)), mode 3 has no record, node 999 and
+  // (pairs (2, 2), (6, 7) and (7, 7)), mode 3 is all zeros, node 999 and
   // the second file's third mode are not read.
   Array3<float> shapes(7, 5, 6);
   auto set = [&](int mode, int node, std::vector<float> v) {
@@ -506,6 +524,94 @@ TEST(BridgeModal, ModalFileErrors) {
   }
 }
 
+TEST(BridgeModal, FrequencyRecordsAgreeWithThemselvesWhereTheTitleNamesTheirValues) {
+  // One substructure of two modes; the title names the circular frequency
+  // and the period, as the example's file does, unless a case gives its own.
+  const std::string master = "1 0 0 0 2 0\n101 0 0 0\n1\nmodal\\sub\na.txt\n2\n0 0 0.02 0.02\n";
+  const std::string label = "In Modal_Substructure_Bridge.dat:modal\\sub\\a.txt";
+  const std::string title = " MODE  CIRCULAR FREQUENCY (rad/s)  FREQUENCY (cycle/sec)  PERIOD (s)\n";
+  const auto file = [](const std::string& title, const std::string& record) {
+    return " FREE VIBRATION\n" + title + record + "\n    2   12.566371  2.000000  0.500000\n(N,m)\n-\n(N,m)\n" +
+           "101 1 0 1 0 0 0 0\n101 2 0 0 1 0 0 0\n";
+  };
+  const std::string agree =
+      ", which must agree within the rounding of the digits written (f = circular frequency / 2 pi, period = 1/f): ";
+  const std::string comma = "; probably a decimal comma, which separates two values: write a decimal point";
+  struct Case {
+    const char* what;
+    std::string title, record;
+    std::string stop;  // the line after the file's data-error line, or none
+  };
+  const Case cases[] = {
+      {"values that agree", title, "    1   6.283185  1.000000  1.000000", ""},
+      {"values that agree within the digits written", title, "    1   6.28  1.00  1.0", ""},
+      {"no period written", title, "    1   6.283185  1.000000", ""},
+      {"a rigid-body mode", title, "    1   0.000000  0.000000  0.000000", ""},
+      // The frequency with a decimal comma reads as 4 and 569873.
+      {"a decimal comma in the frequency", title, "    1   28.713357  4,569873  0.218824",
+       "modal/sub/a.txt (frequency table, record 1 of 2): bad value line 3: circular frequency 28.713357 rad/s, "
+       "frequency 4 Hz, period 569873 s" + agree + "28.713357 rad/s is 4.57 Hz, 569873 s is 1.755e-06 Hz" + comma},
+      // The frequency is read right, but the period is 0 and 1.
+      {"a decimal comma in the period", title, "    1   6.283185  1.000000  0,999999",
+       "modal/sub/a.txt (frequency table, record 1 of 2): bad value line 3: circular frequency 6.283185 rad/s, "
+       "frequency 1.000000 Hz, period 0 s" + agree + "6.283185 rad/s is 1 Hz, 0 s is no frequency" + comma},
+      {"a mistyped circular frequency", title, "    1   6.5  1.000000",
+       "modal/sub/a.txt (frequency table, record 1 of 2): bad value line 3: circular frequency 6.5 rad/s, frequency "
+       "1.000000 Hz" + agree + "6.5 rad/s is 1.035 Hz; probably a mistyped value or a value missing from the line"},
+      // A title that names neither leaves the other values alone.
+      {"a title of an eigenvalue", " MODE  EIGENVALUE  FREQUENCY (cycle/sec)\n", "    1   39.48  4,569873", ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    BridgeCase c(master, file(k.title, k.record));
+    if (k.stop.empty()) {
+      prepare_bridge_modal_data(*c.t);
+      continue;
+    }
+    EXPECT_EQ(c.stop_of(prepare_bridge_modal_data), 1);
+    EXPECT_EQ(c.t.console(), error_line(label, k.stop));
+  }
+}
+
+TEST(BridgeModal, EveryModeOfAModalFileListsTheSameNodes) {
+  const std::string master = "2 0 0 0 3 0\n101 0 0 0\n102 1 0 0\n1\nmodal\\sub\na.txt\n3\n0 0 0.02 0.02\n";
+  const std::string label = "In Modal_Substructure_Bridge.dat:modal\\sub\\a.txt";
+  const std::string head = "(cycle/sec)\n1 0 1.0\n2 0 2.0\n3 0 3.0\n(N,m)\n-\n(N,m)\n";
+  const std::string table = "modal/sub/a.txt (displacement mode shapes): bad value ";
+  const std::string same = ", but every mode of a modal file lists the same nodes; probably ";
+  struct Case {
+    const char* what;
+    std::string records;
+    std::string stop;  // the line after the data-error line, or none
+  };
+  const Case cases[] = {
+      {"every mode lists both nodes, in any order",
+       "101 1 0 1 0 0 0 0\n102 1 0 2 0 0 0 0\n102 2 0 0 0 0 0 0\n101 2 0 0 1 0 0 0\n101 3 1 0 0 0 0 0\n"
+       "102 3 0 0 0 0 0 0\n",
+       ""},
+      {"a record lost from mode 1",
+       "101 1 0 1 0 0 0 0\n101 2 0 0 1 0 0 0\n102 2 0 0 0 0 0 0\n101 3 1 0 0 0 0 0\n102 3 0 0 0 0 0 0\n",
+       table + "mode 1 has no record of node 102, which 2 other modes list" + same +
+           "a record lost from the mode: the node would keep 0 in it"},
+      {"a record of node 103 in mode 2 alone",
+       "101 1 0 1 0 0 0 0\n102 1 0 2 0 0 0 0\n101 2 0 0 1 0 0 0\n102 2 0 0 0 0 0 0\n103 2 1 1 1 1 1 1\n"
+       "101 3 1 0 0 0 0 0\n102 3 0 0 0 0 0 0\n",
+       table + "mode 2 lists node 103, which 2 other modes do not" + same + "a record given to the wrong mode"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    BridgeCase c(master, head + k.records);
+    const std::string progress = progress_line(1, 1) + progress_line(2, 1) + progress_line(3, 1);
+    if (k.stop.empty()) {
+      prepare_bridge_modal_data(*c.t);
+      EXPECT_EQ(c.t.console(), progress);
+      continue;
+    }
+    EXPECT_EQ(c.stop_of(prepare_bridge_modal_data), 1);
+    EXPECT_EQ(c.t.console(), progress + error_line(label, k.stop));
+  }
+}
+
 // A modal file whose records of the given nodes are those of nodes that are
 // not bridge nodes (9101 for 101): the tables keep their modes.
 std::string without_nodes(const std::string& file, const std::vector<std::string>& nodes) {
@@ -543,9 +649,9 @@ TEST(BridgeModal, NodesWhoseShapesTheRunUsesMustBeInAModalFile) {
                                  files + "; 1 more interface node is in none either"),
        true},
       {"both nodes of a spring element", {"102", "104"},
-       " Warning: case/Modal_Substructure_Bridge.dat: node 102 of spring-damper element 2 (node I) and node 104 of "
-       "spring-damper element 2 (node J) are in no modal file (modal/sub/a.txt and modal/sub/b.txt); their mode "
-       "shapes are zero: they do not move with the bridge.\n",
+       " Warning: case/Modal_Substructure_Bridge.dat (spring-damper element 2, node I): node 102 (and 1 more node "
+       "alike), in no modal file (modal/sub/a.txt and modal/sub/b.txt): its mode shapes are zero, it does not move "
+       "with the bridge (a spring to the ground, or an output of zeros); the run goes on with it.\n",
        false},
   };
   for (const Case& k : cases) {
@@ -582,10 +688,13 @@ TEST(BridgeModal, DampingRatiosThatTheModesGetAreRefusedBelow0AndWarnedOfFrom1) 
   const std::string a =
       "(cycle/sec)\n1 0 1.0\n2 0 4.0\n3 0 40.0\n(N,m)\n-\n(N,m)\n101 1 1 0 0 0 0 0\n101 2 0 1 0 0 0 0\n"
       "101 3 0 0 1 0 0 0\n";
-  const std::string b = "(cycle/sec)\n1 0 2.0\n2 0 0.0\n(N,m)\n-\n(N,m)\n102 1 1 0 0 0 0 0\n102 2 0 1 0 0 0 0\n";
-  const std::string warning = " Warning: case/Modal_Substructure_Bridge.dat, substructure ";
+  const auto file_b = [](const std::string& f2) {
+    return "(cycle/sec)\n1 0 2.0\n2 0 " + f2 + "\n(N,m)\n-\n(N,m)\n102 1 1 0 0 0 0 0\n102 2 0 1 0 0 0 0\n";
+  };
+  const std::string warning = " Warning: case/Modal_Substructure_Bridge.dat (substructure ";
   const std::string critical =
-      ", at or beyond critical damping (a ratio is a fraction of critical damping: 0.02 for 2 %).\n";
+      ", at or beyond critical damping: a ratio is a fraction of critical damping: 0.02 for 2 %; the run goes on "
+      "with it.\n";
   const std::string file = "case/Modal_Substructure_Bridge.dat (substructure 1, damping frequencies and ratios): ";
   struct Case {
     const char* what;
@@ -593,23 +702,24 @@ TEST(BridgeModal, DampingRatiosThatTheModesGetAreRefusedBelow0AndWarnedOfFrom1) 
     std::vector<std::string> lines;  // the damping warnings, each as its start and its end
     std::string refused;             // the start of the line that names the value, or none
     std::string excluded = "0";      // the header's excluded ranges
+    std::string b_mode_2 = "0.0";    // the frequency of substructure 2's second mode
   };
   const Case cases[] = {
       {"two per cent as a ratio of 2 and 3", "0 0 2 2", "0 0 3 3",
-       {warning + "1: bridge modes 1 to 3 have the damping ratio 2", critical,
-        warning + "2: bridge mode 4 has the damping ratio 3", critical},
+       {warning + "1, damping frequencies and ratios): bridge modes 1 to 3 have the damping ratio 2", critical,
+        warning + "2, damping frequencies and ratios): bridge mode 4 has the damping ratio 3", critical},
        ""},
       {"pairs that are not increasing keep the constant ratio 0.02", "4 1 0.02 5", "2 2 0.02 5", {}, ""},
       // F1 xi1 F2 xi2 typed for F1 F2 xi1 xi2: the second frequency, 0.02,
       // is not above the first, and every mode takes the first ratio, 30.
       {"a Rayleigh pair typed in the order F1 xi1 F2 xi2", "4 0.02 30 0.02", "0 0 0.02 0.02",
-       {warning + "1: bridge modes 1 to 3 have the damping ratio 30 (the second frequency, 0.02 Hz, is not above the "
+       {warning + "1, damping frequencies and ratios): bridge modes 1 to 3 have the damping ratio 30 (the second frequency, 0.02 Hz, is not above the "
                   "first, 4 Hz, so every mode of the substructure takes the first ratio: the record holds F1, F2, "
                   "then the ratio at F1 and the ratio at F2)",
         critical},
        ""},
       {"a Rayleigh pair whose ratio passes 1 at 40 Hz", "1 4 0.5 0.5", "0 0 0.02 0.02",
-       {warning + "1: bridge mode 3 has the damping ratio 4.0",
+       {warning + "1, damping frequencies and ratios): bridge mode 3 has the damping ratio 4.0",
         " (Rayleigh damping through 1 Hz, 0.5 and 4 Hz, 0.5)" + critical},
        ""},
       {"the same pair with mode 3 excluded", "1 4 0.5 0.5", "0 0 0.02 0.02", {}, "", "1 3 3"},
@@ -617,10 +727,16 @@ TEST(BridgeModal, DampingRatiosThatTheModesGetAreRefusedBelow0AndWarnedOfFrom1) 
        file + "bad value damping ratio -0.02, must be 0 or more"},
       {"a Rayleigh pair whose ratio falls below 0 at 40 Hz", "1 4 0.5 0.01", "0 0 0.02 0.02", {},
        file + "bad value bridge mode 3 (40 Hz) gets the damping ratio -"},
+      // The ratio of a rigid-body mode says nothing of a percentage: the
+      // Rayleigh curve gives it 3.6 at 0.005 Hz from its mass term alone.
+      {"a Rayleigh pair at a rigid-body mode", "0 0 0.02 0.02", "1 10 0.02 0.02", {}, "", "0", "0.005"},
+      {"a Rayleigh pair at a mode just above the rigid-body limit", "0 0 0.02 0.02", "1 10 0.02 0.02",
+       {warning + "2, damping frequencies and ratios): bridge mode 5 has the damping ratio 1.65", critical}, "", "0",
+       "0.011"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    BridgeCase c(master(k.d1, k.d2, k.excluded), a, b);
+    BridgeCase c(master(k.d1, k.d2, k.excluded), a, file_b(k.b_mode_2));
     if (!k.refused.empty()) {
       EXPECT_EQ(c.stop_of(prepare_bridge_modal_data), 1);
       const std::string out = c.t.console();
@@ -644,61 +760,54 @@ TEST(BridgeModal, DampingRatiosThatTheModesGetAreRefusedBelow0AndWarnedOfFrom1) 
   }
 }
 
-TEST(BridgeModal, ModalDataThatNoBridgeOnItsBearingsHasStops) {
+TEST(BridgeModal, ModesOfSubstructuresAddUnlessTheSameModeIsGivenTwice) {
   // Nodes 101 (the one interface node), 102 and 103; substructure 1 gives
-  // modes 1 and 2 (1 and 2 Hz) at 101 and 102, substructure 2 mode 3 (3 Hz)
-  // at 103.
-  const auto master = [](const std::string& excluded, const std::string& springs = "") {
-    return "3 1 " + std::string(springs.empty() ? "0" : "1") + " 0 3 " + excluded +
-           "\n101 0 0 0\n102 1 0 0\n103 2 0 0\n101\n" + springs +
-           "2\nmodal\\sub\na.txt\n2\n0 0 0.02 0.02\nmodal\\sub\nb.txt\n1\n0 0 0.02 0.02\n";
+  // modes 1 and 2 (1 and 2 Hz) at 101 and 102, substructure 2 mode 3 at 103
+  // and at the nodes that a case adds.
+  const auto master = [](const std::string& excluded) {
+    return "3 1 0 0 3 " + excluded +
+           "\n101 0 0 0\n102 1 0 0\n103 2 0 0\n101\n2\nmodal\\sub\na.txt\n2\n0 0 0.02 0.02\nmodal\\sub\nb.txt\n1\n"
+           "0 0 0.02 0.02\n";
   };
-  const auto file_a = [](const std::string& f2) {
-    return "(cycle/sec)\n1 0 1.0\n2 0 " + f2 + "\n(N,m)\n-\n(N,m)\n101 1 0 1 0 0 0 0\n102 1 0 1 0 0 0 0\n"
-                                               "101 2 0 0 1 0 0 0\n";
+  const std::string a = "(cycle/sec)\n1 0 1.0\n2 0 2.0\n(N,m)\n-\n(N,m)\n101 1 0 1 0 0 0 0\n102 1 0 1 0 0 0 0\n"
+                        "101 2 0 0 1 0 0 0\n102 2 0 0 0 0 0 0\n";
+  const auto file_b = [](const std::string& f, const std::string& records, const std::string& at_103 = "0 1") {
+    return "(cycle/sec)\n1 0 " + f + "\n(N,m)\n-\n(N,m)\n103 1 0 " + at_103 + " 0 0 0 0\n" + records;
   };
-  const auto file_b = [](const std::string& f, const std::string& records) {
-    return "(cycle/sec)\n1 0 " + f + "\n(N,m)\n-\n(N,m)\n103 1 0 1 0 0 0 0\n" + records;
-  };
-  const std::string without = " Warning: bridge modes without a frequency: 1 of 3; their quasi-static modal "
-                              "displacement is written as 0.\n";
+  // Mode 1 of file a again, twice as large, and no motion at node 103.
+  const std::string again = "101 1 0 2 0 0 0 0\n102 1 0 2 0 0 0 0\n";
   const std::string file = "case/Modal_Substructure_Bridge.dat";
   struct Case {
     const char* what;
-    std::string master, a, b;
+    std::string excluded, b;
     std::string stop;          // the line that names the fault, or none
     std::string console = {};  // otherwise the console after the progress lines
   };
   const Case cases[] = {
-      // The shapes of two substructures add at a node that moves in both.
-      {"a node that translates in both substructures", master("0"), file_a("2.0"),
-       file_b("3.0", "101 1 0 0 0.001 0 0 0\n"),
-       file + " (substructures 1 and 2): node 101 translates in the mode shapes of both, in mode 1 of "
-              "modal/sub/a.txt and in mode 1 of modal/sub/b.txt: the motions of the two parts would add at the node; "
-              "a node that two substructures share must be held in translation (a support) in all of them but one"},
-      // A support that two substructures share turns in both; a translation
-      // of round-off there is no motion.
-      {"a support shared by both substructures", master("0"), file_a("2.0"),
-       file_b("3.0", "101 1 1e-12 0 0 0 0 0.5\n"), "", ""},
-      // A mode at 0 Hz in which the track moves: nothing holds the bridge.
-      {"a rigid-body mode that moves an interface node", master("0"), file_a("0.0"), file_b("3.0", ""),
-       file + " (bridge mode 2): mode 2 of modal/sub/a.txt has the frequency 0 Hz, and interface node 101 moves in "
-              "it: a rigid-body motion that nothing holds, in which the bridge would sink under the train; a bridge "
-              "on its bearings has none (exclude the mode, or give its frequency)"},
-      {"the same mode held by a spring-damper element", master("0", "101 102 0 1\n"), file_a("0.0"),
-       file_b("3.0", ""), "", without},
-      {"the same mode excluded", master("1 2 2"), file_a("0.0"), file_b("3.0", ""), "", without},
-      {"a mode at 0 Hz in which no interface node moves", master("0"), file_a("2.0"), file_b("0.0", ""), "",
-       without},
+      // Distinct modes of two files add at the nodes that both move: one
+      // girder's vertical modes in one file, its lateral ones in another, or
+      // a pier node that a bearing lets move in both spans.
+      {"a node that translates in both substructures", "0", file_b("3.0", "101 1 0 0 0.001 0 0 0\n"), ""},
+      {"a support shared by both substructures", "0", file_b("3.0", "101 1 1e-12 0 0 0 0 0.5\n"), ""},
+      // Two spans alike: the same frequency, shapes on other nodes.
+      {"a mode of the same frequency on other nodes", "0", file_b("1.0", ""), ""},
+      // A modal file given again under another name: the same frequency
+      // (within its digits) and a parallel shape.
+      {"the same mode again", "0", file_b("1.0001", again, "0 0"),
+       file + " (substructures 1 and 2): bad value mode 1 of modal/sub/b.txt (1.0001 Hz), the same mode as mode 1 of "
+              "modal/sub/a.txt (1 Hz): the same frequency and a parallel shape; probably one part's modes given "
+              "twice, whose motions would add: that part of the bridge would be twice as flexible; give each part's "
+              "modes once"},
+      {"the same shape at another frequency", "0", file_b("1.01", again, "0 0"), ""},
       // Excluded ranges that take every mode leave a bridge that never moves.
-      {"excluded ranges that take every mode", master("2 1 2 3 3"), file_a("2.0"), file_b("3.0", ""), "",
+      {"excluded ranges that take every mode", "2 1 2 3 3", file_b("3.0", ""), "",
        " Warning: " + file + " (header: excluded mode ranges): modes 1 to 3 excluded, every mode that the "
                              "substructures give: the bridge never moves, its mode shapes are all zero; the run goes "
                              "on with it.\n"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    BridgeCase c(k.master, k.a, k.b);
+    BridgeCase c(master(k.excluded), a, k.b);
     const std::string progress = progress_line(1, 1) + progress_line(2, 1) + progress_line(1, 2);
     if (!k.stop.empty()) {
       EXPECT_EQ(c.stop_of(prepare_bridge_modal_data), 1);
@@ -707,6 +816,131 @@ TEST(BridgeModal, ModalDataThatNoBridgeOnItsBearingsHasStops) {
     }
     prepare_bridge_modal_data(*c.t);
     EXPECT_EQ(c.t.console(), progress + k.console);
+  }
+}
+
+// A bridge of four nodes with spring-damper elements, for the checks of the
+// elements against the modes. Node 101 carries the track; node 104 is in no
+// modal file (the ground). Mode 1 (1 Hz) moves 101 and 102 up alike and 103
+// half as much; mode 2 (at the frequency of the case) moves 101 and 103
+// sideways (z) alike and leaves 102. Spring ids: 1 acts along degree of
+// freedom 2, 2 along 3, 3 has the law 0 (no force) along both.
+struct SpringBridge {
+  BridgeCase c;
+  SpringBridge(const std::vector<std::string>& elements, const std::string& f2, const std::string& excluded = "0")
+      : c(master(elements, excluded), file(f2)) {
+    c.t->solution.bridge_vertical_is_z = 0;
+    SpringParameterTable& s = c.t->springs;
+    s.spring_parameters.resize(3, 6, 10);
+    s.spring_parameters(1, 2, 1) = 1.0f;
+    s.spring_parameters(2, 3, 1) = 1.0f;
+    s.spring_dof_count = 3;
+    s.bridge_element_rows.resize(static_cast<std::int32_t>(elements.size()));
+  }
+  static std::string master(const std::vector<std::string>& elements, const std::string& excluded) {
+    std::string m = "4 1 " + std::to_string(elements.size()) + " 0 2 " + excluded +
+                    "\n101 0 0 0\n102 0 -1 0\n103 1 0 0\n104 0 -2 0\n101\n";
+    for (const std::string& e : elements) m += e + "\n";
+    return m + "1\nmodal\\sub\na.txt\n2\n0 0 0.02 0.02\n";
+  }
+  static std::string file(const std::string& f2) {
+    return "(cycle/sec)\n1 0 1.0\n2 0 " + f2 +
+           "\n(N,m)\n-\n(N,m)\n101 1 0 1 0 0 0 0\n102 1 0 1 0 0 0 0\n103 1 0 0.5 0 0 0 0\n"
+           "101 2 0 0 1 0 0 0\n102 2 0 0 0 0 0 0\n103 2 0 0 1 0 0 0\n";
+  }
+  // The start-up as far as the checks: the modal data, the maps and the
+  // springs' rows (the spring id's row, no vehicle ids before them).
+  void check() {
+    prepare_bridge_modal_data(*c.t);
+    map_bridge_interface_nodes(*c.t);
+    map_bridge_spring_nodes(*c.t);
+    for (std::int32_t e = 1; e <= c.bridge().spring_element_count; ++e)
+      c.t->springs.bridge_element_rows(e) = c.bridge().spring_elements(e, 4);
+    check_bridge_springs_against_modes(*c.t);
+  }
+};
+
+TEST(BridgeModal, RigidBodyModesThatNoSpringHoldsAlongTheirMotionStop) {
+  const std::string refused = "case/Modal_Substructure_Bridge.dat (bridge mode 2): bad value mode 2 of "
+                              "modal/sub/a.txt at ";
+  const std::string nothing = ", in which interface node 101 moves, a rigid-body motion that nothing holds, in which "
+                              "the bridge would sink under the train: a bridge on its bearings has none";
+  const std::string advice = "; exclude the mode, give its frequency, or hold it by a spring-damper element that "
+                             "acts along its motion";
+  struct Case {
+    const char* what;
+    std::vector<std::string> elements;
+    std::string f2;
+    std::string stop;  // the line that names the mode, or none
+    std::string excluded = "0";
+  };
+  const Case cases[] = {
+      {"a mode at 0 Hz", {}, "0.0", refused + "0 Hz" + nothing + advice},
+      {"a mode at 0.005 Hz", {},
+       "0.005", refused + "0.005 Hz, at or below the 0.01 Hz of a rigid-body mode" + nothing + advice},
+      {"a mode at 0.02 Hz", {}, "0.02", ""},
+      // Nodes 101 and 102 move apart along z in mode 2: a spring along z
+      // holds it, one along y does not, and the stop names it.
+      {"held by a spring along its motion", {"101 102 0 2"}, "0.0", ""},
+      {"an element whose spring acts across its motion", {"101 102 0 1"}, "0.0",
+       refused + "0 Hz" + nothing +
+           " (spring-damper element 1 (nodes 101 and 102) acts along degree of freedom 2 only, along which its "
+           "nodes do not move apart in the mode)" + advice},
+      {"a spring to the ground along its motion", {"101 104 0 2"}, "0.0", ""},
+      {"the mode excluded", {}, "0.0", "", "1 2 2"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    SpringBridge b(k.elements, k.f2, k.excluded);
+    if (k.stop.empty()) {
+      b.check();
+      EXPECT_EQ(b.c.t.console().find("bridge mode 2"), std::string::npos) << b.c.t.console();
+      continue;
+    }
+    EXPECT_EQ(test::expect_stop([&] { b.check(); }), 1);
+    const std::string out = b.c.t.console();
+    EXPECT_NE(out.find(error_line("\\Modal_Substructure_Bridge.dat", k.stop)), std::string::npos) << out;
+  }
+  // An element that goes through the element frame acts along its own
+  // axes, which may see the motion: it is taken to hold the mode.
+  SpringBridge frame({"101 102 0 1"}, "0.0");
+  frame.c.t->springs.bridge_springs_need_elements = 1;
+  frame.check();
+}
+
+TEST(BridgeModal, SpringsThatNeverStretchAreWarnedOfOnce) {
+  const std::string warning = " Warning: case/Modal_Substructure_Bridge.dat (spring-damper element ";
+  struct Case {
+    const char* what;
+    std::vector<std::string> elements;
+    std::string line;  // the warning, or none
+  };
+  const Case cases[] = {
+      // 101 and 102 move alike along y in mode 1 and stand still along y in
+      // mode 2: a spring along y between them never stretches.
+      {"a spring along y between nodes that move alike", {"101 102 0 1"},
+       warning + "1): nodes I 101 and J 102, move together in every mode along the degree of freedom 2 of its spring, "
+                 "which never stretches and exerts no force: probably a mistyped node; an element to the ground has "
+                 "a node J that no modal file holds; the run goes on with it.\n"},
+      {"two of them", {"101 103 0 1", "101 102 0 1", "102 101 0 1"},
+       warning + "2): nodes I 101 and J 102 (and 1 more element alike), move together"},
+      {"a spring along z between the same nodes", {"101 102 0 2"}, ""},
+      {"a spring to the ground", {"101 104 0 1"}, ""},
+      {"a spring whose law is 0", {"101 102 0 3"}, ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    SpringBridge b(k.elements, "2.0");
+    b.check();
+    const std::string out = b.c.t.console();
+    const std::string never = "move together in every mode";
+    const std::size_t at = out.find(never);
+    if (k.line.empty()) {
+      EXPECT_EQ(at, std::string::npos) << out;
+      continue;
+    }
+    EXPECT_NE(out.find(k.line), std::string::npos) << out;
+    EXPECT_EQ(out.find(never, at + 1), std::string::npos) << out;
   }
 }
 

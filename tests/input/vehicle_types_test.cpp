@@ -397,6 +397,13 @@ struct RunOptions {
   std::int32_t contact_option = 0;
   std::int32_t is_contact = 0;
   float contact_stiffness = 0.0f;
+
+  void set(SolutionParameters& sp) const {
+    sp.integration_method = method;
+    sp.contact_option = contact_option;
+    sp.track_contact_spring_on = is_contact;
+    sp.track_contact_stiffness = contact_stiffness;
+  }
 };
 
 TEST(VehicleTypeLibrary, AContactValueIsRefusedOnlyWhereTheRunDividesByIt) {
@@ -463,11 +470,7 @@ TEST(VehicleTypeLibrary, AContactValueIsRefusedOnlyWhereTheRunDividesByIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TrainInput in(c.library);
-    SolutionParameters& sp = in.t->solution;
-    sp.integration_method = c.run.method;
-    sp.contact_option = c.run.contact_option;
-    sp.track_contact_spring_on = c.run.is_contact;
-    sp.track_contact_stiffness = c.run.contact_stiffness;
+    c.run.set(in.t->solution);
     if (c.expected.empty()) {
       in.read_library();
       EXPECT_EQ(in.t.console(), "");
@@ -1109,11 +1112,7 @@ TEST(VehicleTypeLibrary, ATypeLengthWheelRadiusOrContactHalfSpacingThatNoRailway
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TrainInput in(four_wheel_library("11 12 21 22", "4*6e4 0", c.params, "1 1 -1 -1", c.coupling_x));
-    SolutionParameters& sp = in.t->solution;
-    sp.integration_method = c.run.method;
-    sp.contact_option = c.run.contact_option;
-    sp.track_contact_spring_on = c.run.is_contact;
-    sp.track_contact_stiffness = c.run.contact_stiffness;
+    c.run.set(in.t->solution);
     in.read_library();
     EXPECT_EQ(in.t.console(), c.console);
   }
@@ -1156,10 +1155,7 @@ TEST(VehicleTypeLibrary, ATrackContactSpringThatTheStaticLoadsCompressBeyondACen
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TrainInput in(four_wheel_library("11 12 21 22", c.loads_and_code, c.params));
-    SolutionParameters& sp = in.t->solution;
-    sp.contact_option = c.run.contact_option;
-    sp.track_contact_spring_on = c.run.is_contact;
-    sp.track_contact_stiffness = c.run.contact_stiffness;
+    c.run.set(in.t->solution);
     in.read_library();
     EXPECT_EQ(in.t.console(), c.console);
   }

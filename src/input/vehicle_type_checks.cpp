@@ -112,8 +112,8 @@ std::string quantity_text(double v) {
 // coordinate read into a float is off its decimal text by up to half a unit
 // in its last place, so that 8.0 and 8.01, a centimetre apart as written,
 // read 0.0100002 m apart: the comparison allows that rounding, and a message
-// that names the distance to four digits agrees with it.
-// A coordinate that is no finite number lies apart from every other.
+// that names the distance to four digits agrees with it. A coordinate that
+// is no finite number lies apart from every other.
 bool more_than_apart(float a, float b, float distance) {
   if (!std::isfinite(a) || !std::isfinite(b)) return true;
   const double rounding = std::numeric_limits<float>::epsilon() * std::max(std::fabs(a), std::fabs(b));

@@ -397,6 +397,13 @@ struct RunOptions {
   std::int32_t contact_option = 0;
   std::int32_t is_contact = 0;
   float contact_stiffness = 0.0f;
+
+  void set(SolutionParameters& sp) const {
+    sp.integration_method = method;
+    sp.contact_option = contact_option;
+    sp.track_contact_spring_on = is_contact;
+    sp.track_contact_stiffness = contact_stiffness;
+  }
 };
 
 TEST(VehicleTypeLibrary, AContactValueIsRefusedOnlyWhereTheRunDividesByIt) {
@@ -463,11 +470,7 @@ TEST(VehicleTypeLibrary, AContactValueIsRefusedOnlyWhereTheRunDividesByIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TrainInput in(c.library);
-    SolutionParameters& sp = in.t->solution;
-    sp.integration_method = c.run.method;
-    sp.contact_option = c.run.contact_option;
-    sp.track_contact_spring_on = c.run.is_contact;
-    sp.track_contact_stiffness = c.run.contact_stiffness;
+    c.run.set(in.t->solution);
     if (c.expected.empty()) {
       in.read_library();
       EXPECT_EQ(in.t.console(), "");
@@ -550,12 +553,30 @@ TEST(VehicleTypeLibrary, ContactValuesAndWheelLoadsBelow0AreRefusedWhereTheRunUs
                                                       "contact code 0 run on the track contact spring"));
 }
 
-TEST(VehicleTypeLibrary, ModeValuesBelow0AreRefusedAndATypeWithEveryDampedModeOverdampedWarnsOnce) {
-  // One type of three nodes and four modes.
+TEST(VehicleTypeLibrary, ModeValuesBelow0AreRefusedAndATypeWithAllOrMostDampedModesOverdampedWarnsOnce) {
+  // One type of three nodes and as many modes as the frequencies.
   const auto library = [](const std::string& frequencies, const std::string& ratios) {
-    return "1 1 3 0 0 0 4\n1 3 0 0 0 4\n1 0 0 0  2 1 0 0  3 2 0 0\n" + frequencies + "\n" + ratios + "\n" +
-           test::fixture_shape_lines(1, 4, 3);
+    std::istringstream values(frequencies);
+    int modes = 0;
+    for (std::string value; values >> value;) ++modes;
+    const std::string m = std::to_string(modes);
+    return "1 1 3 0 0 0 " + m + "\n1 3 0 0 0 " + m + "\n1 0 0 0  2 1 0 0  3 2 0 0\n" + frequencies + "\n" + ratios +
+           "\n" + test::fixture_shape_lines(1, modes, 3);
   };
+  // The shipped example's 32 frequencies and damping ratios: two bogie-yaw
+  // modes overdamped (7.65 and 7.62) among 27 with a frequency.
+  const std::string example_frequencies =
+      "0.0 0.0 0.0 0.0 0.0 0.06557246 0.8591256 0.8607499 1.227319 1.272032 1.533712 1.651202 1.721269 1.721516 "
+      "1.792056 1.797866 6.78505 6.78505 7.782364 7.783327 9.501176 9.501176 9.501265 9.501438 14.40574 14.40574 "
+      "15.46764 15.46764 23.50874 23.50874 33.38316 33.38316";
+  const std::string example_ratios =
+      "0.0 0.0 0.0 0.0 0.0 0.31323 7.654745 7.616506 0.6497885 0.6586488 0.3734188 0.403959 0.2082615 0.2136476 "
+      "0.5590557 0.6500223 0.320267 0.3202672 0.4278547 0.4287003 0.5095538 0.5095689 0.5177783 0.5177636 "
+      "0.3334618 0.3334908 0.05027999 0.05030005 0.0 0.0 0.4348097 0.4348167";
+  const std::string most = " Warning: Modal_Substructure_Vehicletypes.dat (type 1, damping ratios): damping ratios ";
+  const std::string beyond = ", at or beyond critical damping in most modes, where a vehicle's dampers overdamp a few "
+                             "at most (a bogie's yaw): probably ";
+  const std::string fraction = " (a ratio is a fraction of critical damping: 0.02 for 2 %); the run goes on with it.\n";
   const std::string warning = " Warning: Modal_Substructure_Vehicletypes.dat, type 1: ";
   const std::string critical =
       ", at or beyond critical damping (a ratio is a fraction of critical damping: 0.02 for 2 %).\n";
@@ -584,6 +605,20 @@ TEST(VehicleTypeLibrary, ModeValuesBelow0AreRefusedAndATypeWithEveryDampedModeOv
       {"a ratio below 0", "0 1 2 3", "0 0.02 -0.02 0.02", 4,
        file + "damping ratios): bad value damping ratio -0.02 of mode 3, must be 0 or more", true},
       {"a post-processing run integrates no vehicle", "0 -1 2 3", "0 -2 5 5", -1, "", false},
+      // Most modes overdamped beside a lightly damped one: a damping record
+      // that reads like frequencies.
+      {"the example's two overdamped bogie-yaw modes", example_frequencies, example_ratios, 4, "", false},
+      {"the example's frequencies and damping ratios swapped", example_ratios, example_frequencies, 4,
+       most + "1.227319 to 33.38316 in 22 of the 25 modes with a frequency (the first, mode 9)" + beyond +
+           "the frequencies and the damping ratios swapped: the damping record reads like frequencies in Hz, the "
+           "frequency record like ratios" +
+           fraction,
+       false},
+      {"frequencies typed in the damping record", "0 1.5 6.8 9.5", "0 0.2 6.8 9.5", 4,
+       most + "6.8 to 9.5 in 2 of the 3 modes with a frequency (the first, mode 3)" + beyond +
+           "frequencies in Hz typed in the damping record" + fraction,
+       false},
+      {"half the modes overdamped", "0.5 1 2 3", "0.02 0.02 5 7", 4, "", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -601,19 +636,22 @@ TEST(VehicleTypeLibrary, ModeValuesBelow0AreRefusedAndATypeWithEveryDampedModeOv
 }
 
 // A library of one type of seven nodes: the coupling nodes 1 and 3 at x = 2
-// and -2 m with node 2 between them, and the wheel nodes 11 and 12 of the
-// front axle and 21 and 22 of the rear one (x as `wheel_x` gives them, in
-// that order), 11 and 21 at z = -0.75 m (rail 1), 12 and 22 at 0.75 m; four
-// wheel entries and one mode, the rigid vertical translation of unit modal
-// mass of the 24.5 t that four wheel loads of 60 kN weigh.
+// and -2 m (or as `coupling_x` gives them) with node 2 between them, and the
+// wheel nodes 11 and 12 of the front axle and 21 and 22 of the rear one (x as
+// `wheel_x` gives them, in that order), 11 and 21 at z = -0.75 m (rail 1), 12
+// and 22 at 0.75 m; four wheel entries and one mode, the rigid vertical
+// translation of unit modal mass of the 24.5 t that four wheel loads of 60 kN
+// weigh.
 std::string four_wheel_library(const std::string& wheels, const std::string& loads_and_code,
-                               const std::string& params, const std::string& wheel_x = "1 1 -1 -1") {
-  std::istringstream xs(wheel_x);
-  std::string x[4];
+                               const std::string& params, const std::string& wheel_x = "1 1 -1 -1",
+                               const std::string& coupling_x = "2 -2") {
+  std::istringstream xs(wheel_x + " " + coupling_x);
+  std::string x[6];
   for (std::string& value : x) xs >> value;
   std::string shapes;
   for (int n = 0; n < 7; ++n) shapes += "0 0.0063934 0 0 0 0\n";
-  return "1 1 7 4 0 0 1\n1 7 4 0 0 1\n1 2 1 0  2 0 1 0  3 -2 1 0\n11 " + x[0] + " 0.43 -0.75  12 " + x[1] +
+  return "1 1 7 4 0 0 1\n1 7 4 0 0 1\n1 " + x[4] + " 1 0  2 0 1 0  3 " + x[5] + " 1 0\n11 " + x[0] +
+         " 0.43 -0.75  12 " + x[1] +
          " 0.43 0.75\n21 " + x[2] + " 0.43 -0.75  22 " + x[3] + " 0.43 0.75\n" + wheels + "\n" + loads_and_code +
          "\n" + params + "\n0\n0\n" + shapes;
 }
@@ -704,7 +742,8 @@ TEST(VehicleTypeLibrary, AWheelPairIsTwoNodesOfOneAxleOnePerRail) {
 TEST(VehicleTypeLibrary, AWheelBeyondTheCouplingNodesWarnsOfTheLengthTakenAndAPairWithin1CmIsOneAxle) {
   // The vehicle is as long as its outermost nodes are apart: a wheel node
   // beyond the coupling nodes (x = 2 and -2 m) lengthens it, one warning line
-  // for the type. A pair's two nodes may differ in x by 1 cm.
+  // for the type. A pair's two nodes may differ in x by 1 cm as written
+  // (4.01 reads as 4.0100002 m, 1 cm and a rounding from 4).
   const std::string warning =
       " Warning: Modal_Substructure_Vehicletypes.dat (type 1, wheel nodes): wheel node ";
   const std::string lengths = " the coupling nodes 1 and 3 (node positions 1 and 3, at x = 2 and -2 m): the "
@@ -714,13 +753,20 @@ TEST(VehicleTypeLibrary, AWheelBeyondTheCouplingNodesWarnsOfTheLengthTakenAndAPa
                                "ends; the run goes on with it.\n";
   const struct {
     const char* what;
-    std::string wheel_x;  // of the nodes 11, 12, 21 and 22
+    std::string wheel_x;  // of the nodes 11, 12, 21 and 22, then of the coupling nodes 1 and 3
     std::int32_t method;
     std::string console;  // the warning line, or the detail of the stop
     bool stops;
   } cases[] = {
       {"wheels between the coupling nodes", "1 1 -1 -1", 4, "", false},
       {"wheels on the coupling nodes' x, within 1 cm", "2.009 2.009 -2 -2", 4, "", false},
+      {"wheels 1 cm beyond the coupling nodes as written", "4.01 4.01 -4.01 -4.01 4 -4", 4, "", false},
+      {"a pair's nodes 1 cm apart as written", "4 4.01 -4.01 -4 5 -5", 4, "", false},
+      {"a pair's nodes 1 cm and 1 mm apart", "4 4.011 -1 -1 5 -5", 4,
+       "Modal_Substructure_Vehicletypes.dat (type 1, wheel pair 1): bad value wheel entries 1 and 2 (nodes 11 and "
+       "12) at x = 4 and 4.011 m, 0.011 m apart: the two wheels of a pair (entries 2k-1 and 2k) stand on one axle, "
+       "within 0.01 m in x; probably the wheel nodes listed across the axles",
+       true},
       {"the front axle ahead of the front coupling node", "2.5 2.5 -1 -1", 4,
        warning + "11 at x = 2.5 m (and 1 more wheel node alike), ahead of" + lengths + "4.5 m against the 4" +
            probably,
@@ -739,7 +785,11 @@ TEST(VehicleTypeLibrary, AWheelBeyondTheCouplingNodesWarnsOfTheLengthTakenAndAPa
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    TrainInput in(four_wheel_library("11 12 21 22", "4*6e4 2", "4*1e8 4*1e5 0.43 0.3", c.wheel_x));
+    std::istringstream x(c.wheel_x);
+    std::string wheel_x, coupling_x, value;
+    for (int i = 0; x >> value; ++i) (i < 4 ? wheel_x : coupling_x) += value + " ";
+    TrainInput in(four_wheel_library("11 12 21 22", "4*6e4 2", "4*1e8 4*1e5 0.43 0.3", wheel_x,
+                                     coupling_x.empty() ? "2 -2" : coupling_x));
     in.t->solution.integration_method = c.method;
     if (c.stops) {
       EXPECT_EQ(test::expect_stop([&] { in.read_library(); }), 1);
@@ -979,6 +1029,16 @@ TEST(VehicleTypeLibrary, TheModesAreCheckedAgainstTheWheelsThatMeetTheRails) {
       // The loads below 100 N of code 3 are the lateral offsets of guidance
       // wheels, which carry no weight.
       {"guidance wheels of code 3", vertical, "11 12\n50 50 3\n1e9 1e9 1e5 1e5 0 0\n", 2, rigid, "", false},
+      {"loads typed in kN", vertical, "11 12\n9.81 9.81 2\n1e9 1e9 1e5 1e5 0.43 0.3\n", 2, rigid,
+       warning + "static wheel loads): static wheel loads 19.62 N in all, " + weight +
+           "probably loads typed in kN (19.62 kN are 19620 N); the static loads are forces in N" + goes_on,
+       false},
+      {"axle loads typed for each wheel", vertical, "11 12\n19620 19620 2\n1e9 1e9 1e5 1e5 0.43 0.3\n", 2, rigid,
+       warning + "static wheel loads): static wheel loads 39240 N in all, " + weight +
+           "probably axle loads typed for each wheel (the loads are twice the weight); each wheel entry carries its "
+           "own share of the weight, half its axle's load" +
+           goes_on,
+       false},
   };
   const std::string file = "Modal_Substructure_Vehicletypes.dat";
   for (const auto& c : cases) {
@@ -991,6 +1051,111 @@ TEST(VehicleTypeLibrary, TheModesAreCheckedAgainstTheWheelsThatMeetTheRails) {
       EXPECT_EQ(in.t.console(), test::data_error_line("\\" + file, file + " " + c.console));
       continue;
     }
+    in.read_library();
+    EXPECT_EQ(in.t.console(), c.console);
+  }
+
+  // One wheel of four with a digit dropped, not light enough to be named on
+  // its own: the loads are the weight with it put back to the others' mean.
+  TrainInput dropped(four_wheel_library("11 12 21 22", "6e4 6e4 6e4 6000 2", "4*1e8 4*1e5 0.43 0.3"));
+  dropped.read_library();
+  const std::string out = dropped.t.console();
+  EXPECT_EQ(out.find(warning + "static wheel loads): static wheel loads 186000 N in all, more than 10 % off"), 0u)
+      << out;
+  EXPECT_NE(out.find(": probably the static load 6000 N of wheel entry 4 mistyped (the other wheels carry 60000 N on "
+                     "average)" +
+                     goes_on),
+            std::string::npos)
+      << out;
+}
+
+TEST(VehicleTypeLibrary, ATypeLengthWheelRadiusOrContactHalfSpacingThatNoRailwayHasWarnsWhereTheRunUsesIt) {
+  // The length lays out the train; the radius and the half spacing enter the
+  // contact law where it uses them (the half spacing: the creep forces of
+  // code 0 under contact option 1).
+  const std::string warning = " Warning: Modal_Substructure_Vehicletypes.dat (type 1, ";
+  const std::string goes_on = "; the run goes on with it.\n";
+  const std::string length_in_mm = warning +
+                                   "node coordinates): length 25000 m (the largest minus the smallest x of its "
+                                   "nodes), beyond the 500 m of a whole trainset: probably mm (25 m); the train lays "
+                                   "its vehicles end to end by these lengths" +
+                                   goes_on;
+  const std::string radius = warning + "contact parameters): wheel radius ";
+  const std::string railway_wheels = " m, outside the 0.1 to 1.2 m of railway wheels: probably ";
+  const RunOptions vertical{};
+  const RunOptions creep{.contact_option = 1};
+  const struct {
+    const char* what;
+    RunOptions run;
+    std::string params;      // radius, friction, half spacing of code 0
+    std::string coupling_x;  // of the coupling nodes 1 and 3
+    std::string console;
+  } cases[] = {
+      {"railway values", creep, "0.43 0.3 0.75", "2 -2", ""},
+      {"a whole trainset of 400 m", vertical, "0.43 0.3 0.75", "200 -200", ""},
+      {"coordinates in mm", vertical, "0.43 0.3 0.75", "12500 -12500", length_in_mm},
+      {"coordinates in mm, moving constant loads", RunOptions{.contact_option = -1}, "0.43 0.3 0.75", "12500 -12500",
+       length_in_mm},
+      {"coordinates in mm, post-processing run", RunOptions{.method = -1}, "0.43 0.3 0.75", "12500 -12500", ""},
+      {"a radius in mm", vertical, "430 0.3 0.75", "2 -2", radius + "430" + railway_wheels + "mm (0.43 m)" + goes_on},
+      {"a radius of 5 m", vertical, "5 0.3 0.75", "2 -2", radius + "5" + railway_wheels + "a mistyped value" + goes_on},
+      {"a radius in mm, moving constant loads", RunOptions{.contact_option = -1}, "430 0.3 0.75", "2 -2", ""},
+      {"a radius in mm on the track contact spring", RunOptions{.is_contact = 1, .contact_stiffness = 6e7f},
+       "430 0.3 0.75", "2 -2", ""},
+      {"a half spacing in mm, creep forces", creep, "0.43 0.3 746.5", "2 -2",
+       warning +
+           "contact parameters): contact half spacing 746.5 m, outside the 0.2 to 1 m of railway wheelsets (half the "
+           "distance of a wheelset's two contact points, about half the gauge): probably mm (0.7465 m)" +
+           goes_on},
+      {"a half spacing in mm, vertical contact", vertical, "0.43 0.3 746.5", "2 -2", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TrainInput in(four_wheel_library("11 12 21 22", "4*6e4 0", c.params, "1 1 -1 -1", c.coupling_x));
+    c.run.set(in.t->solution);
+    in.read_library();
+    EXPECT_EQ(in.t.console(), c.console);
+  }
+}
+
+TEST(VehicleTypeLibrary, ATrackContactSpringThatTheStaticLoadsCompressBeyondACentimetreWarnsOnce) {
+  // The wheels of contact code 0 run on the track contact spring of
+  // "SolutionParameters.dat", each pair with its second wheel's load: the
+  // line names the heaviest of those (entry 2's 50 kN; entry 1's 110 kN is
+  // no pair's load).
+  const std::string code_0 = "1.1e5 5e4 3e4 5e4 0", code_0_params = "0.43 0.3 0.75";
+  const std::string warning = " Warning: SolutionParameters.dat (record 6, track contact spring): stiffness ";
+  const std::string heaviest = " N/m, under which the static load 50000 N of wheel entry 2 of type 1 (contact code "
+                               "0) compresses it ";
+  const std::string beyond = ", beyond the 0.01 m of a wheel on a railway track: probably ";
+  const std::string goes_on = "; the run goes on with it.\n";
+  const struct {
+    const char* what;
+    RunOptions run;
+    std::string loads_and_code, params;
+    std::string console;
+  } cases[] = {
+      {"6e7 N/m: 0.8 mm", RunOptions{.is_contact = 1, .contact_stiffness = 6e7f}, code_0, code_0_params, ""},
+      {"6e4, typed in kN/m", RunOptions{.is_contact = 1, .contact_stiffness = 6e4f}, code_0, code_0_params,
+       warning + "60000" + heaviest + "0.8333 m" + beyond +
+           "kN/m (6e+07 N/m compresses it 0.8333 mm); the stiffness is in N/m, per wheel" + goes_on},
+      {"6e4 under the creep forces", RunOptions{.contact_option = 1, .is_contact = 1, .contact_stiffness = 6e4f},
+       code_0, code_0_params,
+       warning + "60000" + heaviest + "0.8333 m" + beyond +
+           "kN/m (6e+07 N/m compresses it 0.8333 mm); the stiffness is in N/m, per wheel" + goes_on},
+      {"600 N/m, soft in either unit", RunOptions{.is_contact = 1, .contact_stiffness = 600.0f}, code_0,
+       code_0_params,
+       warning + "600" + heaviest + "83.33 m" + beyond + "a mistyped stiffness; it is in N/m, per wheel" + goes_on},
+      {"the spring off", RunOptions{.contact_stiffness = 6e4f}, code_0, code_0_params, ""},
+      {"moving constant loads", RunOptions{.contact_option = -1, .is_contact = 1, .contact_stiffness = 6e4f}, code_0,
+       code_0_params, ""},
+      {"wheels of code 2 on their own springs", RunOptions{.is_contact = 1, .contact_stiffness = 6e4f},
+       "1.1e5 5e4 3e4 5e4 2", "4*1e8 4*1e5 0.43 0.3", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TrainInput in(four_wheel_library("11 12 21 22", c.loads_and_code, c.params));
+    c.run.set(in.t->solution);
     in.read_library();
     EXPECT_EQ(in.t.console(), c.console);
   }

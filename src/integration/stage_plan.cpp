@@ -450,7 +450,9 @@ void warn_of_brake_times_beyond_their_stages(RunContext& ctx, const std::vector<
     const double end = static_cast<double>(stages[s - 1].steps) * ctx.solution.time_step;
     if (stages[s - 1].steps == 0) continue;
     for (std::int32_t t = 1; t <= tr.train_count; ++t)
-      if (tr.train_speed(t, s) != 0.0f && tr.brake_setting(t, s) >= kBrakeModeCommand && tr.brake_time(t, s) >= end)
+      // The brakes take the stage's time in single precision.
+      if (tr.train_speed(t, s) != 0.0f && tr.brake_setting(t, s) >= kBrakeModeCommand &&
+          tr.brake_time(t, s) >= static_cast<float>(end))
         late.note({t, s, end});
   }
   if (!late.any()) return;
@@ -458,10 +460,11 @@ void warn_of_brake_times_beyond_their_stages(RunContext& ctx, const std::vector<
   const float time = tr.brake_time(t, s);
   char stage_end[32], in_ms[64];
   std::snprintf(stage_end, sizeof stage_end, "%.6g s", end);
-  // A time typed in milliseconds reads 1000 times too long; otherwise the
-  // numbers tell no slip.
+  // A time typed in milliseconds reads 1000 times too long: a brake time of
+  // more than ten times the stage that, read in milliseconds, lies within it.
+  // Otherwise the numbers tell no slip.
   std::snprintf(in_ms, sizeof in_ms, "probably milliseconds, %g s", time / 1000.0);
-  const bool ms = time / 1000.0 < end;
+  const bool ms = time > 10.0 * end && time / 1000.0 < end;
   CheckedFile(ctx, vehicle_organization_file, ctx.control.unit_vehicle_organization)
       .warn(stage_record(t, s),
             {"brake time " + value_text(time) + " s of brake command " + value_text(tr.brake_setting(t, s)),

@@ -133,6 +133,14 @@ void put_bridge_on_track(RunContext& c) {
   c.bridge.node_coordinates(2, 1) = 60.0f;
 }
 
+// A case of the plan's start-up lines, its console built of parts.
+struct StartUpCase {
+  const char* what;
+  bool reversed;
+  Edit edit;
+  std::string console;
+};
+
 struct StartUpLines {
   const char* what;
   bool reversed;
@@ -219,12 +227,7 @@ TEST(StagePlan, WheelsStartingOnIrregularityAndBrakesThatNeverActAreNamedAtStart
                              "the 5 m taper of the irregularity (\"Irregularity.dat\"), its first wheel 4.00 m past "
                              "the start of track 1" + meets;
   const std::string late = " Warning: VehicleOrganization.dat (train 1, speed stage 1): brake time ";
-  const struct {
-    const char* what;
-    bool reversed;
-    Edit edit;
-    std::string console;
-  } cases[] = {
+  const StartUpCase cases[] = {
       {"a wheel 4 m into a taper of 5 m", false, irregular(-10.0f, 5.0f), taper5},
       {"the same on a reversed track", true, irregular(-10.0f, 5.0f), taper5},
       {"4 m into a taper of 20 m: a fifth of it", false, irregular(-10.0f, 20.0f), ""},
@@ -303,12 +306,7 @@ TEST(StagePlan, TrainsThatOverlapOnATrackAtAStageStartAreNamedPairByPair) {
   const std::string warning = " Warning: VehicleOrganization.dat, trains ";
   const std::string twelve = warning + "1 and 2: at the start of speed stage 1 they overlap by 12.00 m on track 1 " +
                              "(lead-in 0 m and 0" + tail;
-  const struct {
-    const char* what;
-    bool reversed;
-    Edit edit;
-    std::string console;
-  } cases[] = {
+  const StartUpCase cases[] = {
       {"one train record given twice", false, [](RunContext&) {}, twelve},
       {"given twice, reversed track", true, [](RunContext&) {}, twelve},
       {"coupled end to end", false, [](RunContext& c) { c.trains.train_lead_in(2, 1) = 12.0f; }, ""},

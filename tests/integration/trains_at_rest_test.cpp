@@ -13,6 +13,24 @@
 namespace tb {
 namespace {
 
+// The watch over one stage of steps 0.1 s apart at the given speeds, with
+// the two wheel entries of the fixture's train at the given track
+// coordinates at its end: the console of its stage-end report.
+std::string watched_stage_end(test::IntegrationModel& m, const std::vector<double>& speeds,
+                              const std::vector<double>& wheels) {
+  RunContext& x = *m.t;
+  TrainRestWatch watch(x);
+  for (std::size_t k = 0; k < speeds.size(); ++k) {
+    x.step.current_time = 0.1 * static_cast<double>(k + 1);
+    x.trains.train_speed(1, 1) = speeds[k];
+    watch.note_step(x, 1, static_cast<float>(k + 1));
+  }
+  x.layout.wheelset_position(1, 1, 1) = wheels[0];
+  x.layout.wheelset_position(1, 1, 2) = wheels[1];
+  watch.report_stage_end(x, 1);
+  return m.t.console();
+}
+
 // The watch follows the speeds of a stage's steps (0.1 s apart) and, at the
 // stage's end, names a train that a brake stopped, or slowed below a tenth of
 // its stage speed, before its last wheel left its track.
@@ -48,16 +66,7 @@ TEST(TrainRestWatch, NamesATrainThatABrakeStoppedOnItsTrackWithWhereAndWhen) {
     test::IntegrationModel m(c.reversed ? 100.0f : 0.0f, c.reversed ? 0.0f : 100.0f);
     RunContext& x = *m.t;
     x.trains.brake_setting(1, 1) = -10.0f;
-    TrainRestWatch watch(x);
-    for (std::size_t k = 0; k < c.speeds.size(); ++k) {
-      x.step.current_time = 0.1 * static_cast<double>(k + 1);
-      x.trains.train_speed(1, 1) = c.speeds[k];
-      watch.note_step(x, 1, static_cast<float>(k + 1));
-    }
-    x.layout.wheelset_position(1, 1, 1) = c.wheels[0];
-    x.layout.wheelset_position(1, 1, 2) = c.wheels[1];
-    watch.report_stage_end(x, 1);
-    EXPECT_EQ(m.t.console(), c.console) << c.what;
+    EXPECT_EQ(watched_stage_end(m, c.speeds, c.wheels), c.console) << c.what;
   }
 }
 
@@ -100,16 +109,7 @@ TEST(TrainRestWatch, NamesATrainThatABrakeSlowedBeforeItsLastWheelLeftTheBridge)
     x.bridge.node_coordinates(1, 1) = 40.0f;
     x.bridge.node_coordinates(2, 1) = 60.0f;
     x.trains.brake_setting(1, 1) = 100.0f;
-    TrainRestWatch watch(x);
-    for (std::size_t k = 0; k < c.speeds.size(); ++k) {
-      x.step.current_time = 0.1 * static_cast<double>(k + 1);
-      x.trains.train_speed(1, 1) = c.speeds[k];
-      watch.note_step(x, 1, static_cast<float>(k + 1));
-    }
-    x.layout.wheelset_position(1, 1, 1) = c.wheels[0];
-    x.layout.wheelset_position(1, 1, 2) = c.wheels[1];
-    watch.report_stage_end(x, 1);
-    EXPECT_EQ(m.t.console(), c.console) << c.what;
+    EXPECT_EQ(watched_stage_end(m, c.speeds, c.wheels), c.console) << c.what;
   }
 }
 

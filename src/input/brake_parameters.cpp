@@ -15,7 +15,6 @@ namespace tb {
 namespace {
 
 constexpr std::string_view kLabel = bare_file_name(brake_parameters_file);
-constexpr float kModeCommand = 10.0f;  // commands from 10 on select a brake mode
 // The kinds of brake set: 0 and 1 give a shoe brake's force scale by five
 // values, 2 and 3 a notch level and a force scale, and split a notch brake's
 // force between the wheels and the vehicle each its own way.
@@ -29,7 +28,7 @@ void read_brake_parameters(RunContext& ctx) {
   bool needed = false;
   for (std::int32_t s = 1; s <= tr.speed_stage_count; ++s)
     for (std::int32_t t = 1; t <= tr.train_count; ++t)
-      if (tr.brake_setting(t, s) >= kModeCommand) needed = true;
+      if (tr.brake_setting(t, s) >= kBrakeModeCommand) needed = true;
   if (!needed) return;
 
   BrakeParameters& bp = ctx.brakes;

@@ -90,8 +90,6 @@ void allocate_train_arrays(RunContext& ctx) {
 // the run goes on.
 constexpr float kFastestTrainSpeed = 600.0f;          // km/h
 constexpr float kLargestAdhesionAcceleration = 3.0f;  // m/s^2
-// A command of 10 or more selects a brake mode; below it is an acceleration.
-constexpr float kBrakeModeCommand = 10.0f;
 
 // A value beyond what a train can have: the train, the speed stage and the
 // value.

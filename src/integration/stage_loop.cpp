@@ -48,6 +48,8 @@ std::int32_t start_stage(RunContext& ctx, std::int32_t stage) {
   ctx.step.current_time = 0.0f;
   ctx.step.steps_unconverged = 0;
   ctx.step.largest_unconverged_change = 0.0f;
+  ctx.step.steps_stalled = 0;
+  ctx.step.largest_stalled_change = 0.0f;
   ctx.step.steps_off_table = 0;
   ctx.step.largest_off_table_offset = 0.0f;
   ctx.position.stage_steps = whole_output_intervals(steps, ctx.solution.output_step_interval);

@@ -2,8 +2,9 @@
 // per stage the set-up and banner, per step the progress line, the train
 // advance, the scheme's step, the warning for a wheel pair outside the
 // contact geometry table, the output every N steps, the console flush and the
-// stop-signal check; after each stage the lines that count its doubtful steps
-// and name the trains that a brake stopped on their track, its result block
+// stop-signal check; after each stage the lines that count its steps that
+// reached the pass limit and name the trains that a brake stopped on their
+// track or left on the bridge, its result block
 // and the reset to rest. The schemes supply only what
 // happens inside a step.
 #pragma once

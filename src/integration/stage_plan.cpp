@@ -214,12 +214,7 @@ void check_result_file_sizes(RunContext& ctx, const std::vector<StagePlan>& stag
   }
 }
 
-// The smallest and largest arc length of the interface nodes on each track
-// (empty where a track has none).
-struct BridgeSpan {
-  float first = 0.0f, last = 0.0f;
-  bool any = false;
-};
+}  // namespace
 
 std::vector<BridgeSpan> bridge_spans(const RunContext& ctx) {
   const TrackModel& tm = ctx.track;
@@ -238,6 +233,26 @@ std::vector<BridgeSpan> bridge_spans(const RunContext& ctx) {
   return spans;
 }
 
+namespace {
+
+// A wheel that starts farther into its track than this share of the
+// irregularity's end taper stands where the taper (1 - cos, from the track's
+// end node) has brought in a fifth of the irregularity and more: the
+// vehicles, at rest on smooth rails, meet it at once at the stage speed.
+// Measured on the example at 160 km/h with its taper of 10 m: a front wheel
+// 3.5 m into the taper leaves the peaks as they are; 5 m into it the largest
+// wheel-pair load of the run, 167.5 kN, becomes 189.3 kN at the first
+// record, and 7.5 m into it (lead-in -10 m) 247.6 kN. Without a taper every
+// wheel past the track's start stands on irregularity.
+constexpr double kTaperedInShare = 0.4;
+
+bool track_is_irregular(const RunContext& ctx) {
+  const TrackIrregularity& irr = ctx.irregularity;
+  for (std::int32_t k = 1; k <= irr.irregularity_scale.extent(1); ++k)
+    if (irr.irregularity_scale(k) != 0.0f) return true;
+  return false;
+}
+
 // The warnings of a train that the stage does not take onto the bridge from
 // rest: wheels on the bridge at the stage's start (a negative lead-in), or a
 // stage that ends before its first wheel reaches the bridge (a negative
@@ -247,27 +262,52 @@ void warn_of_placement(RunContext& ctx, std::int32_t train, std::int32_t stage, 
                        std::int32_t steps, const BridgeSpan& span) {
   const TrainOrganization& tr = ctx.trains;
   const VehicleTypeLibrary& lib = ctx.vehicles;
-  std::int32_t on_bridge = 0;
-  double lead = 0.0;  // the distance of the first wheel behind the front
+  const std::int32_t r = tr.train_track(train);
+  // How far a wheel starts past its track's first control point, along the
+  // run, and from how far on it stands on irregularity brought in.
+  const double track_start = ctx.track.control_points(r, 1, 1);
+  const double taper = ctx.irregularity.irregularity_ramp_length;
+  const double brought_in = kTaperedInShare * taper;
+  std::int32_t on_bridge = 0, on_irregularity = 0;
+  double lead = 0.0;      // the distance of the first wheel behind the front
+  double farthest = 0.0;  // the farthest a wheel starts into the track
   bool any = false;
   for (const auto [j, k] : vehicles_of_train(tr, train)) {
     for (std::int32_t w = 1; w <= lib.vehicle_wheelset_count(k); ++w) {
       const double d = ctx.layout.wheelset_start_position(train, j, w);
       const double x = start_coordinate(p, d);
       if (x > span.first && x < span.last) ++on_bridge;
+      const double into = p.reversed ? track_start - x : x - track_start;
+      if (into > brought_in) ++on_irregularity;
+      farthest = any ? std::max(farthest, into) : into;
       lead = any ? std::min(lead, d) : d;
       any = true;
     }
   }
   if (!any) return;
-  const std::string track = "track " + std::to_string(tr.train_track(train));
+  const std::string track = "track " + std::to_string(r);
+  const std::string lead_in = " (lead-in " + value_text(tr.train_lead_in(train, stage)) + " m)";
   if (on_bridge > 0) {
     ctx.console.line(" Warning: train " + std::to_string(train) + " stands with " + std::to_string(on_bridge) +
                      (on_bridge == 1 ? " wheel" : " wheels") + " on the bridge (" + track +
-                     ") at the start of speed stage " + std::to_string(stage) + " (lead-in " +
-                     value_text(tr.train_lead_in(train, stage)) +
-                     " m): the bridge takes their load at once, from rest.");
+                     ") at the start of speed stage " + std::to_string(stage) + lead_in +
+                     ": the bridge takes their load at once, from rest.");
     return;
+  }
+  // Vehicles that the wheels do not carry (moving loads) feel no
+  // irregularity.
+  if (on_irregularity > 0 && vehicles_move(ctx) && track_is_irregular(ctx)) {
+    const std::string where =
+        taper > 0.0 ? "more than " + metres(brought_in) + " into the " + value_text(static_cast<float>(taper)) +
+                          " m taper of the irregularity (\"" +
+                          std::string(bare_file_name(irregularity_file)) + "\")"
+                    : "past its start, where the irregularity has no taper (\"" +
+                          std::string(bare_file_name(irregularity_file)) + "\")";
+    ctx.console.line(" Warning: train " + std::to_string(train) + " starts speed stage " + std::to_string(stage) +
+                     lead_in + " with " + std::to_string(on_irregularity) +
+                     (on_irregularity == 1 ? " wheel " : " wheels ") + where + ", its first wheel " +
+                     metres(farthest) + " past the start of " + track +
+                     ": the vehicles, at rest on smooth rails, meet that irregularity at once at the stage speed.");
   }
   const double speed = p.reversed ? -p.speed : p.speed;
   const double end = start_coordinate(p, lead) + speed * ctx.solution.time_step * (steps - 1);
@@ -394,6 +434,45 @@ void warn_of_stages_beyond_the_wind_field(RunContext& ctx, const std::vector<Sta
       std::string("probably a field too short for the stage") + (covered ? row4 : ""));
 }
 
+// One warning line when a brake mode (a command of 10 or more) starts at or
+// after the end of its stage: the stage's length follows from its speeds,
+// and a brake time beyond it leaves the brake, and the running resistance
+// that comes with it, out of the stage. Names the first such train and
+// stage and counts the rest.
+void warn_of_brake_times_beyond_their_stages(RunContext& ctx, const std::vector<StagePlan>& stages) {
+  const TrainOrganization& tr = ctx.trains;
+  struct Late {
+    std::int32_t train = 0, stage = 0;
+    double end = 0.0;
+  };
+  FirstFinding<Late> late;
+  for (std::int32_t s = 1; s <= tr.speed_stage_count; ++s) {
+    const double end = static_cast<double>(stages[s - 1].steps) * ctx.solution.time_step;
+    if (stages[s - 1].steps == 0) continue;
+    for (std::int32_t t = 1; t <= tr.train_count; ++t)
+      // The brakes take the stage's time in single precision.
+      if (tr.train_speed(t, s) != 0.0f && tr.brake_setting(t, s) >= kBrakeModeCommand &&
+          tr.brake_time(t, s) >= static_cast<float>(end))
+        late.note({t, s, end});
+  }
+  if (!late.any()) return;
+  const auto [t, s, end] = late.first();
+  const float time = tr.brake_time(t, s);
+  char stage_end[32], in_ms[64];
+  std::snprintf(stage_end, sizeof stage_end, "%.6g s", end);
+  // A time typed in milliseconds reads 1000 times too long: a brake time of
+  // more than ten times the stage that, read in milliseconds, lies within it.
+  // Otherwise the numbers tell no slip.
+  std::snprintf(in_ms, sizeof in_ms, "probably milliseconds, %g s", time / 1000.0);
+  const bool ms = time > 10.0 * end && time / 1000.0 < end;
+  CheckedFile(ctx, vehicle_organization_file, ctx.control.unit_vehicle_organization)
+      .warn(stage_record(t, s),
+            {"brake time " + value_text(time) + " s of brake command " + value_text(tr.brake_setting(t, s)),
+             std::string("at or beyond the end of the stage at ") + stage_end + ", from whose start it counts" +
+                 late.more_alike("train and stage"),
+             std::string("the brake never acts in the stage") + (ms ? std::string("; ") + in_ms : std::string())});
+}
+
 }  // namespace
 
 void plan_speed_stages(RunContext& ctx) {
@@ -420,6 +499,7 @@ void plan_speed_stages(RunContext& ctx) {
 
   check_result_file_sizes(ctx, stages);
   warn_of_stages_beyond_the_wind_field(ctx, stages);
+  warn_of_brake_times_beyond_their_stages(ctx, stages);
 
   const std::vector<BridgeSpan> spans = bridge_spans(ctx);
   const std::vector<float> lengths = train_lengths(ctx);

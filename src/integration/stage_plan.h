@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "model/run_context.h"
 
@@ -29,14 +30,26 @@ inline constexpr double kMaxResultFileValues = 2147483648.0;
 //   factor of the file's size;
 // - prints one console line for every stage that runs no time step, and one
 //   warning for every train that stands with wheels on the bridge at a
-//   stage's start or whose stage ends before its first wheel reaches the
-//   bridge, and one for every pair of trains on one track that overlap at a
-//   stage's start by more than 1 cm;
+//   stage's start, that starts with wheels on irregularity that the end
+//   taper has brought in, or whose stage ends before its first wheel reaches
+//   the bridge, and one for every pair of trains on one track that overlap at
+//   a stage's start by more than 1 cm;
+// - prints one warning when a brake mode's brake time lies at or beyond the
+//   end of its stage, naming the first such train and stage;
 // - with turbulence, prints one warning when a stage runs to or beyond the
 //   last sample of the turbulent wind field, naming the longest such stage,
 //   its duration and the field's.
 // Changes nothing that the stage loop reads (it lays out the wheelsets, which
 // every stage start does again).
 void plan_speed_stages(RunContext& ctx);
+
+// The smallest and largest arc length of the interface nodes on a track
+// (none where a track has none).
+struct BridgeSpan {
+  float first = 0.0f, last = 0.0f;
+  bool any = false;
+};
+// Per track 1, 2, ... (index 0 unused).
+std::vector<BridgeSpan> bridge_spans(const RunContext& ctx);
 
 }  // namespace tb

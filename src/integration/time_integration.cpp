@@ -58,7 +58,7 @@ double rounding_level(double term_size, const double* forces, std::size_t n) {
   return kRoundingLevel * size;
 }
 
-// A step that reached the pass limit with a change above the tolerance: the
+// A step that reached the pass limit with its motion unconverged: the
 // stage's first such step prints a warning; all are counted, with the
 // largest change, for the line at the stage's end.
 void note_unconverged_step(RunContext& ctx, float step, float change) {
@@ -70,6 +70,16 @@ void note_unconverged_step(RunContext& ctx, float step, float change) {
                    " s: the equilibrium iteration did not converge in " +
                    std::to_string(ctx.solution.max_iterations + 1) + " passes (change " +
                    format_fixed(100.0f * change, 0, 2) + " %); the run goes on with the step as it stands.");
+}
+
+// A step that reached the pass limit with its motion converged and only its
+// accelerations beyond the tolerance: counted, with the largest change and
+// the time of the first, for the line at the stage's end. Its motion holds,
+// so no line comes at the step itself.
+void note_stalled_step(RunContext& ctx, float step, float change) {
+  StepControl& sc = ctx.step;
+  sc.largest_stalled_change = std::max(sc.largest_stalled_change, change);
+  if (sc.steps_stalled++ == 0) sc.first_stalled_time = step * ctx.solution.time_step;
 }
 
 // The lateral offsets of the contact geometry table's rows, "-0.012 to
@@ -177,7 +187,7 @@ IterationEnd pass_outcome(const RunContext& ctx, const PassChanges& changes, con
 }
 
 float compute_max_relative_change(RunContext& ctx, const double* old_values, const double* new_values,
-                                  std::int32_t n, double* largest_acceleration_change) {
+                                  std::int32_t n, double* largest_acceleration_change, float* motion_change) {
   // Three equal blocks, displacements, velocities and accelerations of the
   // table's modes in storage order.
   const std::int32_t per_order = std::max(n, 0) / 3;
@@ -193,9 +203,42 @@ float compute_max_relative_change(RunContext& ctx, const double* old_values, con
       change = std::max(change, std::fabs(v - o));
     }
     if (scale > 0.001) result = std::max(result, change / scale);
+    if (d == 1 && motion_change != nullptr) *motion_change = static_cast<float>(result);
     if (d == 2 && largest_acceleration_change != nullptr) *largest_acceleration_change = change;
   }
+  if (per_order == 0 && motion_change != nullptr) *motion_change = 0.0f;
   return static_cast<float>(result);
+}
+
+namespace {
+
+// The passes of a step cycle when the change of the last pass repeats that
+// of two passes before to within this share of it: passes that go back and
+// forth between two states repeat their changes to the rounding (measured:
+// within 1E-5 of them), while an iteration that still converges or diverges
+// slowly changes them by 5E-3 and more over two passes (the creep forces of a
+// train all but at rest: 119.5 % growing to 122.5 % over eleven passes).
+constexpr float kCycleRepeat = 1.0E-4f;
+
+}  // namespace
+
+// A jump dF of the modal forces moves a step's modal accelerations by about
+// dF at any time step, but its displacements and velocities only by dF times
+// multiples of dt^2 and dt: forces that take one of two values at the step's
+// motion (a wheel pair whose lateral offset lies on the border of two rows of
+// the contact geometry table, which the creep forces take row by row) make
+// the passes cycle in the accelerations while the motion has converged, and
+// a shorter time step does not remove it. Passes that cycle in the motion
+// too, or whose change still grows or shrinks, have not converged: a time
+// step too long for the model's stiffest coupling, which a shorter one cures
+// (the example at 0.01 s: 92 such steps, at 0.002 s none).
+LimitOutcome outcome_at_pass_limit(const PassChanges& changes, float tolerance) {
+  const float change = std::max(changes.vehicle, changes.bridge);
+  if (!(change > tolerance)) return LimitOutcome::converged;
+  const float two_before = std::max(changes.vehicle_two_before, changes.bridge_two_before);
+  const bool cycles = std::fabs(change - two_before) <= kCycleRepeat * change;
+  const bool motion_converged = !(std::max(changes.vehicle_motion, changes.bridge_motion) > tolerance);
+  return cycles && motion_converged ? LimitOutcome::stalled : LimitOutcome::unconverged;
 }
 
 bool vehicles_take_part(const RunContext& ctx) {
@@ -277,6 +320,19 @@ void report_steps_beyond_limit(RunContext& ctx) {
     sc.steps_unconverged = 0;
     sc.largest_unconverged_change = 0.0f;
   }
+  if (sc.steps_stalled > 0) {
+    ctx.console.line(" Speed stage " + std::to_string(sc.current_stage) + " had " + steps(sc.steps_stalled) +
+                     " (the first at " + format_fixed(static_cast<float>(sc.first_stalled_time), 0, 6) +
+                     " s) whose equilibrium passes converged in the modal displacements and velocities but cycled in "
+                     "the modal accelerations (by up to " + format_fixed(100.0f * sc.largest_stalled_change, 0, 2) +
+                     " % of the largest) to the last of " + std::to_string(ctx.solution.max_iterations + 1) +
+                     " passes: the forces take one of two values at the step's motion, such as at a wheel pair on "
+                     "the border of two rows of the contact geometry table, and a shorter time step does not change "
+                     "that; the motion holds, and the step keeps the accelerations of its last pass.");
+    sc.steps_stalled = 0;
+    sc.largest_stalled_change = 0.0f;
+    sc.first_stalled_time = 0.0;
+  }
   if (sc.steps_off_table > 0) {
     ctx.console.line(" Warning: speed stage " + std::to_string(sc.current_stage) + " had " +
                      steps(sc.steps_off_table) + " with a wheel pair outside the " + contact_table_offsets(ctx) +
@@ -336,12 +392,16 @@ class StepByStepScheme final : public StageScheme {
         apply_external_and_wind_forces(ctx, stage, step);
         integrate_bridge_modal_step(ctx);
       }
+      changes.vehicle_two_before = changes.vehicle_before;
+      changes.bridge_two_before = changes.bridge_before;
       changes.vehicle_before = changes.vehicle;
       changes.bridge_before = changes.bridge;
-      changes.vehicle = compute_max_relative_change(ctx, s.vehicle_modal_state_prev_iter.data(),
-                                                    s.vehicle_modal_state.data(), n_v_, &changes.vehicle_acceleration);
-      changes.bridge = compute_max_relative_change(ctx, s.bridge_modal_state_prev_iter.data(),
-                                                   s.bridge_modal_state.data(), n_b_, &changes.bridge_acceleration);
+      changes.vehicle =
+          compute_max_relative_change(ctx, s.vehicle_modal_state_prev_iter.data(), s.vehicle_modal_state.data(), n_v_,
+                                      &changes.vehicle_acceleration, &changes.vehicle_motion);
+      changes.bridge =
+          compute_max_relative_change(ctx, s.bridge_modal_state_prev_iter.data(), s.bridge_modal_state.data(), n_b_,
+                                      &changes.bridge_acceleration, &changes.bridge_motion);
       const float err = std::max(changes.vehicle, changes.bridge);
       report_pass(ctx.console, ctx.step.iteration_count, err);
       const IterationEnd end = pass_outcome(ctx, changes, sizes_, vehicle_pass_, bridge_pass_);
@@ -349,7 +409,16 @@ class StepByStepScheme final : public StageScheme {
       if (end == IterationEnd::accept) return;
       if (ctx.step.iteration_count > ctx.solution.max_iterations) {
         // The pass limit: the step is taken as it stands, and said so.
-        if (err > ctx.solution.iteration_tolerance) note_unconverged_step(ctx, step, err);
+        switch (outcome_at_pass_limit(changes, ctx.solution.iteration_tolerance)) {
+          case LimitOutcome::unconverged:
+            note_unconverged_step(ctx, step, err);
+            break;
+          case LimitOutcome::stalled:
+            note_stalled_step(ctx, step, err);
+            break;
+          case LimitOutcome::converged:
+            break;
+        }
         return;
       }
     }

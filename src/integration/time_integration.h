@@ -39,13 +39,17 @@ inline void check_system_response(RunContext& ctx, double value) {
 // pose as a lack of convergence wherever a value is barely above 0.001. Each
 // value of the new state passes the blow-up check. When
 // `largest_acceleration_change` is given, it receives the largest change of a
-// value of the acceleration block.
+// value of the acceleration block; when `motion_change` is given, the
+// relative change of the displacement and velocity blocks alone (the larger).
 float compute_max_relative_change(RunContext& ctx, const double* old_values, const double* new_values,
-                                  std::int32_t n, double* largest_acceleration_change = nullptr);
+                                  std::int32_t n, double* largest_acceleration_change = nullptr,
+                                  float* motion_change = nullptr);
 
 // The changes of the vehicle and the bridge state in the pass just made and
-// in the pass before it, and the largest change of a modal acceleration of
-// each side in the pass just made.
+// in the pass before it, the largest change of a modal acceleration of each
+// side in the pass just made, the changes of their modal displacements and
+// velocities alone in the pass just made, and the changes of the states in
+// the pass two before it.
 struct PassChanges {
   float vehicle = 0.0f;
   float bridge = 0.0f;
@@ -53,7 +57,20 @@ struct PassChanges {
   float bridge_before = 0.0f;
   double vehicle_acceleration = 0.0;
   double bridge_acceleration = 0.0;
+  float vehicle_motion = 0.0f;
+  float bridge_motion = 0.0f;
+  float vehicle_two_before = 0.0f;
+  float bridge_two_before = 0.0f;
 };
+
+// How a step that reaches the pass limit ends, from the changes of its last
+// passes: converged (its change within the tolerance); stalled, its modal
+// displacements and velocities within the tolerance while its passes cycle
+// (the change of the last pass repeats that of two passes before) in the
+// modal accelerations alone; or unconverged, its motion still changing
+// beyond the tolerance, or its change still growing or shrinking.
+enum class LimitOutcome { converged, stalled, unconverged };
+LimitOutcome outcome_at_pass_limit(const PassChanges& changes, float tolerance);
 
 // What the single-precision terms of one kind that a modal force of each
 // side sums add up to, as far as the model tells it before the run: for the
@@ -88,8 +105,10 @@ IterationEnd pass_outcome(const RunContext& ctx, const PassChanges& changes, con
 // tables). The spare iterate tables are left to copy_spare_state.
 void allocate_solver_state(RunContext& ctx, bool step_by_step);
 // The lines at a stage's end (or where a stop ends it) that count its steps
-// beyond a limit: those accepted at the pass limit without converging, with
-// what usually helps, and those with a wheel pair outside the lateral
+// beyond a limit: those accepted at the pass limit with their motion
+// unconverged, with what usually helps; those whose motion converged while
+// their accelerations stalled, with the first one's time and what a shorter
+// time step does not change; and those with a wheel pair outside the lateral
 // offsets of the contact geometry table, with the largest offset; nothing for
 // a count of 0.
 void report_steps_beyond_limit(RunContext& ctx);

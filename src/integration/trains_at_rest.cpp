@@ -5,6 +5,7 @@
 #include <string>
 
 #include "input/read_errors.h"
+#include "integration/stage_plan.h"
 #include "model/train_walk.h"
 #include "platform/format.h"
 
@@ -61,9 +62,13 @@ void TrainRestWatch::report_stage_end(RunContext& ctx, std::int32_t stage) const
   const VehicleTypeLibrary& lib = ctx.vehicles;
   const TrackModel& track = ctx.track;
   const Array3<double>& pos = ctx.layout.wheelset_position;
+  const std::vector<BridgeSpan> spans = bridge_spans(ctx);
   for (std::int32_t t = 1; t <= tr.train_count; ++t) {
     const std::size_t k = slot(t);
-    if (slowed_since_[k] < 0.0) continue;
+    // A train that the stage sets at rest, and one that runs at its stage
+    // speed or faster, stands where the stage's plan puts it.
+    const double speed = std::fabs(tr.train_speed(t, stage));
+    if (!(stage_speed_[k] > kRestSpeed) || !(speed < stage_speed_[k])) continue;
     // The wheels' span along the track; a train without wheels stands on
     // nothing.
     double lowest = 0.0, highest = 0.0;
@@ -82,6 +87,25 @@ void TrainRestWatch::report_stage_end(RunContext& ctx, std::int32_t stage) const
     const double first = track.control_points(r, 1, 1);
     const double last = track.control_points(r, track.control_point_count(r), 1);
     const bool forward = first < last;
+    const std::string wheels = " with its first wheel at " + format_fixed(forward ? highest : lowest, 0, 3) +
+                               " m and its last at " + format_fixed(forward ? lowest : highest, 0, 3) +
+                               " m along track " + std::to_string(r);
+    const std::string brake = " (brake command " + value_text(tr.brake_setting(t, stage)) + ").";
+    if (slowed_since_[k] < 0.0) {
+      // Slowed by less: the stage, planned for its stage speed, may end
+      // before the train has crossed the bridge (it has once its last wheel
+      // is beyond the bridge's last interface node).
+      const BridgeSpan& span = spans[static_cast<std::size_t>(r)];
+      if (!span.any || (forward ? lowest > span.last : highest < span.first)) continue;
+      ctx.console.line(" Warning: speed stage " + std::to_string(stage) + ": train " + std::to_string(t) +
+                       " runs at " + format_fixed(speed, 0, 3) + " m/s, " +
+                       std::to_string(std::lround(100.0 * speed / stage_speed_[k])) + " % of its stage speed of " +
+                       format_fixed(stage_speed_[k], 0, 3) + " m/s," + wheels + " (whose bridge runs from " +
+                       format_fixed(span.first, 0, 3) + " to " + format_fixed(span.last, 0, 3) +
+                       " m): the stage ends at " + format_fixed(ctx.step.current_time, 0, 6) +
+                       " s before the train's last wheel has left the bridge" + brake);
+      continue;
+    }
     if (forward ? lowest > last : highest < last) continue;
     const bool at_rest = at_rest_since_[k] >= 0.0;
     const std::string when =
@@ -90,12 +114,9 @@ void TrainRestWatch::report_stage_end(RunContext& ctx, std::int32_t stage) const
                       format_fixed(slowed_since_[k], 0, 6) + " s, and runs at " +
                       format_fixed(std::fabs(tr.train_speed(t, stage)), 0, 3) + " m/s";
     ctx.console.line(" Warning: speed stage " + std::to_string(stage) + ": train " + std::to_string(t) + " " + when +
-                     " with its first wheel at " + format_fixed(forward ? highest : lowest, 0, 3) +
-                     " m and its last at " + format_fixed(forward ? lowest : highest, 0, 3) + " m along track " +
-                     std::to_string(r) + " (which runs from " + format_fixed(first, 0, 3) + " to " +
-                     format_fixed(last, 0, 3) + " m): the stage ends at " + format_fixed(ctx.step.current_time, 0, 6) +
-                     " s without the train leaving its track (brake command " +
-                     value_text(tr.brake_setting(t, stage)) + ").");
+                     wheels + " (which runs from " + format_fixed(first, 0, 3) + " to " + format_fixed(last, 0, 3) +
+                     " m): the stage ends at " + format_fixed(ctx.step.current_time, 0, 6) +
+                     " s without the train leaving its track" + brake);
   }
 }
 

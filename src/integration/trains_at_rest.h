@@ -2,7 +2,9 @@
 // length follows from the stage speed, so a train that a brake command brings
 // to rest, or all but to rest, does not cross its track in the stage: the
 // stage ends with it standing (or crawling) where it stopped, on the track or
-// on the bridge. One line at the stage's end says so.
+// on the bridge. One line at the stage's end says so; a train that a brake
+// slowed by less may still end the stage on the bridge, and a line says that
+// too.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +31,9 @@ class TrainRestWatch {
   // and, at rest or below a tenth of its stage speed, did not leave its track:
   // the time it came to rest (or fell below that speed), its speed, the
   // positions of its first and last wheels along its track, and its brake
-  // command.
+  // command; or, slowed by less, whose last wheel has not left the bridge:
+  // its speed against its stage speed, the positions of its wheels and of the
+  // bridge along its track, and its brake command.
   void report_stage_end(RunContext& ctx, std::int32_t stage) const;
 
  private:

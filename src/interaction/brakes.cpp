@@ -9,7 +9,6 @@ namespace {
 
 constexpr float kGravity = 9.8f;
 constexpr float kReleaseSpeed = 0.01f;   // m/s
-constexpr float kModeCommand = 10.0f;    // commands from 10 on select a brake mode
 constexpr float kSmallestCommand = 1.0E-6f;
 constexpr float kSignalDelay = 0.1f;     // s per vehicle position along the train
 
@@ -211,7 +210,7 @@ float compute_wheelset_brake_force(RunContext& ctx, std::int32_t train, std::int
     for (std::int32_t p = 1; p <= tr.vehicle_brake_state.extent(2); ++p) tr.vehicle_brake_state(train, p) = 0.0f;
   } else {
     const float command = tr.brake_setting(train, s);
-    if (command >= kModeCommand)
+    if (command >= kBrakeModeCommand)
       tr.brake_state(train, s) = truncate_command(command);
     else if (std::fabs(command) >= kSmallestCommand)
       force = prescribed_force(veh, command, sigma);

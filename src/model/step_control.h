@@ -13,10 +13,18 @@ struct StepControl {
   std::int32_t iteration_count = 0;     // passes made in the current step
 
   // Steps of the current stage that reached the pass limit with a change
-  // above the tolerance: the first prints a warning, the stage's end counts
-  // them with the largest change.
+  // of the modal displacements or velocities above the tolerance: the first
+  // prints a warning, the stage's end counts them with the largest change.
   std::int32_t steps_unconverged = 0;
   float largest_unconverged_change = 0.0f;
+  // Steps of the current stage that reached the pass limit with their modal
+  // displacements and velocities within the tolerance and only their modal
+  // accelerations beyond it (forces that jump between two values at the
+  // step's motion): the stage's end counts them, with the largest change and
+  // the time of the first.
+  std::int32_t steps_stalled = 0;
+  float largest_stalled_change = 0.0f;
+  double first_stalled_time = 0.0;
 
   // Wheel pairs whose lateral offset on the rails (rail minus wheel, of the
   // pair's wheel on rail 1) leaves the offsets of the contact geometry table:

@@ -17,6 +17,12 @@
 
 namespace tb {
 
+// A brake command from this value on selects the brake mode of its integer
+// part (100 shoe brake, 200 and 300 notch brakes), which acts from the
+// stage's brake time; a command below it is a longitudinal acceleration in
+// m/s^2, applied from the stage's start.
+inline constexpr float kBrakeModeCommand = 10.0f;
+
 struct TrainOrganization {
   std::int32_t fleet_count = 0;
   // The largest vehicle count of the fleets as read: the second extent of

@@ -133,6 +133,14 @@ void put_bridge_on_track(RunContext& c) {
   c.bridge.node_coordinates(2, 1) = 60.0f;
 }
 
+// A case of the plan's start-up lines, its console built of parts.
+struct StartUpCase {
+  const char* what;
+  bool reversed;
+  Edit edit;
+  std::string console;
+};
+
 struct StartUpLines {
   const char* what;
   bool reversed;
@@ -192,6 +200,70 @@ TEST(StagePlan, StagesWithoutStepsAndTrainsPlacedWhereTheyCannotStartFromRestAre
   }
 }
 
+// Wheels that start on the irregularity of their track past the part that
+// the end taper keeps small (two fifths of it), and brake modes that a brake
+// time beyond the stage's end (2.18 s) leaves out of it. The fixture's wheels
+// stand 6 and 9 m behind the front: at lead-in -10 m 4 and 1 m past the
+// track's start.
+TEST(StagePlan, WheelsStartingOnIrregularityAndBrakesThatNeverActAreNamedAtStartUp) {
+  const auto irregular = [](float lead_in, float taper, float scale = 1.0f) {
+    return [=](RunContext& c) {
+      c.trains.train_lead_in(1, 1) = lead_in;
+      c.irregularity.irregularity_ramp_length = taper;
+      c.irregularity.irregularity_scale.fill(0.0f);
+      c.irregularity.irregularity_scale(2) = scale;
+      c.solution.contact_option = 0;  // the wheels carry the vehicles
+      c.vehicles.contact_type(1) = 2;
+    };
+  };
+  const auto brake = [](float command, float time) {
+    return [=](RunContext& c) {
+      c.trains.brake_setting(1, 1) = command;
+      c.trains.brake_time(1, 1) = time;
+    };
+  };
+  const std::string meets = ": the vehicles, at rest on smooth rails, meet that irregularity at once at the stage speed.\n";
+  const std::string taper5 = " Warning: train 1 starts speed stage 1 (lead-in -10 m) with 1 wheel more than 2.00 m into "
+                             "the 5 m taper of the irregularity (\"Irregularity.dat\"), its first wheel 4.00 m past "
+                             "the start of track 1" + meets;
+  const std::string late = " Warning: VehicleOrganization.dat (train 1, speed stage 1): brake time ";
+  const StartUpCase cases[] = {
+      {"a wheel 4 m into a taper of 5 m", false, irregular(-10.0f, 5.0f), taper5},
+      {"the same on a reversed track", true, irregular(-10.0f, 5.0f), taper5},
+      {"4 m into a taper of 20 m: a fifth of it", false, irregular(-10.0f, 20.0f), ""},
+      {"lead-in 0: the wheels before the track", false, irregular(0.0f, 0.0f), ""},
+      {"no taper: a wheel 1 m past the start", false, irregular(-7.0f, 0.0f),
+       " Warning: train 1 starts speed stage 1 (lead-in -7 m) with 1 wheel past its start, where the irregularity "
+       "has no taper (\"Irregularity.dat\"), its first wheel 1.00 m past the start of track 1" + meets},
+      {"a track without irregularity", false, irregular(-10.0f, 5.0f, 0.0f), ""},
+      {"moving loads, which feel no irregularity", false,
+       [&](RunContext& c) {
+         irregular(-10.0f, 5.0f)(c);
+         c.solution.contact_option = -1;
+       },
+       ""},
+      {"a shoe brake from 3 s in a stage of 2.18 s: no slip that the numbers tell", false, brake(100.0f, 3.0f),
+       late + "3 s of brake command 100, at or beyond the end of the stage at 2.18 s, from whose start it counts: the "
+              "brake never acts in the stage; the run goes on with it.\n"},
+      {"a notch brake from 1500 s: milliseconds, within the stage", false, brake(200.0f, 1500.0f),
+       late + "1500 s of brake command 200, at or beyond the end of the stage at 2.18 s, from whose start it counts: "
+              "the brake never acts in the stage; probably milliseconds, 1.5 s; the run goes on with it.\n"},
+      {"a shoe brake from 2 s", false, brake(100.0f, 2.0f), ""},
+      {"a shoe brake from 2.18 s, the stage's last step", false, brake(100.0f, 2.18f),
+       late + "2.18 s of brake command 100, at or beyond the end of the stage at 2.18 s, from whose start it counts: "
+              "the brake never acts in the stage; the run goes on with it.\n"},
+      {"a deceleration, which acts from the stage's start", false, brake(-1.0f, 3.0f), ""},
+  };
+  for (const auto& k : cases) {
+    test::IntegrationModel m(k.reversed ? 100.0f : 0.0f, k.reversed ? 0.0f : 100.0f);
+    RunContext& c = *m.t;
+    put_bridge_on_track(c);
+    k.edit(c);
+    plan_speed_stages(c);
+    EXPECT_EQ(m.t.console(), k.console) << k.what;
+  }
+}
+
 // The fixture's stage of 2.18 s with turbulence of a field whose samples lie
 // 0.05 s apart (a cut-off of 10 Hz): a field of 32 samples ends its
 // turbulence at 1.55 s, one of 64 at 3.15 s.
@@ -234,12 +306,7 @@ TEST(StagePlan, TrainsThatOverlapOnATrackAtAStageStartAreNamedPairByPair) {
   const std::string warning = " Warning: VehicleOrganization.dat, trains ";
   const std::string twelve = warning + "1 and 2: at the start of speed stage 1 they overlap by 12.00 m on track 1 " +
                              "(lead-in 0 m and 0" + tail;
-  const struct {
-    const char* what;
-    bool reversed;
-    Edit edit;
-    std::string console;
-  } cases[] = {
+  const StartUpCase cases[] = {
       {"one train record given twice", false, [](RunContext&) {}, twelve},
       {"given twice, reversed track", true, [](RunContext&) {}, twelve},
       {"coupled end to end", false, [](RunContext& c) { c.trains.train_lead_in(2, 1) = 12.0f; }, ""},

@@ -291,6 +291,84 @@ TEST(TimeIntegration, AStepWhoseIterationDoesNotConvergeRunsToThePassLimitAndIsR
   }
 }
 
+TEST(TimeIntegration, StepsWhosePassesCycleInTheAccelerationsAloneAreCountedApartFromThoseThatDidNotConverge) {
+  // Coulomb friction of 4 N on the mode under a harmonic force of 10 N: where
+  // the mode's velocity passes 0 the friction force takes +4 or -4 N from
+  // pass to pass. At dt = 0.001 s some of those steps cycle in the modal
+  // acceleration alone, their displacement and velocity within the
+  // tolerance; others change their velocity too. Every step that ends at the
+  // pass limit above the tolerance is counted in exactly one of the stage's
+  // two lines; only the steps that did not converge warn as they happen.
+  OneModeOnAnElement r(method::newmark, 0.001f, {6.0f, 4.0f});
+  run_time_integration(*r.m.t);
+  const std::string out = r.m.t.console();
+  const std::string last_pass = "\tIteration_Number =10    Tolerance=";
+  std::int32_t beyond = 0;
+  for (std::size_t p = out.find(last_pass); p != std::string::npos; p = out.find(last_pass, p + 1))
+    if (std::stod(out.substr(p + last_pass.size())) > 1.0) ++beyond;
+  auto count_in = [&](const std::string& line_start, const std::string& after) {
+    const std::size_t at = out.find(line_start);
+    if (at == std::string::npos) return 0;
+    return std::stoi(out.substr(at + line_start.size(), out.find(after, at) - at - line_start.size()));
+  };
+  const std::int32_t unconverged = count_in(" Warning: speed stage 1 had ", " time steps whose equilibrium");
+  const std::string stalled_line = " Speed stage 1 had ";
+  const std::int32_t stalled = count_in(stalled_line, " time steps (the first at ");
+  EXPECT_GT(unconverged, 0);
+  EXPECT_GT(stalled, 0);
+  EXPECT_EQ(unconverged + stalled, beyond);
+  EXPECT_EQ(count(out, "the equilibrium iteration did not converge in 11 passes (change"), 1u);
+  const std::size_t line = out.find(stalled_line);
+  ASSERT_NE(line, std::string::npos);
+  EXPECT_GT(line, out.rfind(last_pass));
+  EXPECT_NE(out.find(" s) whose equilibrium passes converged in the modal displacements and velocities but cycled in "
+                     "the modal accelerations (by up to ",
+                     line),
+            std::string::npos);
+  EXPECT_NE(out.find("a shorter time step does not change that; the motion holds, and the step keeps the "
+                     "accelerations of its last pass.\n",
+                     line),
+            std::string::npos);
+  // The first such step is one that cycled: its last change repeats that of
+  // two passes before.
+  const std::size_t first_at = out.find("(the first at ", line) + 14;
+  const std::string first = out.substr(first_at, out.find(' ', first_at) - first_at);
+  const std::size_t step = out.find("Run Time=  " + first + "/");
+  ASSERT_NE(step, std::string::npos) << first;
+  const std::size_t pass8 = out.find("\tIteration_Number = 8    Tolerance=", step);
+  const std::size_t pass10 = out.find(last_pass, step);
+  EXPECT_EQ(out.substr(pass8 + last_pass.size(), 16), out.substr(pass10 + last_pass.size(), 16));
+}
+
+TEST(PassOutcome, AtThePassLimitAStepHasStalledOnlyWhereItsPassesCycleInTheAccelerationsAlone) {
+  // Changes as the example's runs measured them at the pass limit (in
+  // shares, the tolerance 0.01): the step's change, the one two passes
+  // before, and the change of the modal displacements and velocities alone.
+  const struct {
+    const char* what;
+    PassChanges changes;  // vehicle, bridge, before, acceleration changes, motion, two passes before
+    LimitOutcome expected;
+  } cases[] = {
+      {"within the tolerance", {0.009f, 0.0f, 0.5f, 0.0f, 0.0, 0.0, 0.009f, 0.0f, 0.3f, 0.0f},
+       LimitOutcome::converged},
+      {"a wheel pair on the border of two table rows: one change repeated, the motion at 1E-6",
+       {0.0155037f, 1.0E-6f, 0.0155037f, 0.0f, 3.4, 0.0, 1.0E-6f, 0.0f, 0.0155037f, 0.0f}, LimitOutcome::stalled},
+      {"two changes taking turns, on the bridge side", {0.0f, 1.296f, 0.0f, 1.282f, 0.0, 2.0, 0.0f, 0.005f, 0.0f, 1.296f},
+       LimitOutcome::stalled},
+      {"the same cycle with the motion at 1.2 %", {0.0155037f, 0.0f, 0.0155037f, 0.0f, 3.4, 0.0, 0.012f, 0.0f,
+       0.0155037f, 0.0f}, LimitOutcome::unconverged},
+      {"a time step fifty times too long: a cycle in the motion too", {4.286f, 0.0f, 1.024f, 0.0f, 1.0E4, 0.0, 2.8f,
+       0.0f, 4.286f, 0.0f}, LimitOutcome::unconverged},
+      {"the motion converged, the change still shrinking by a tenth a pass", {0.01437f, 0.0f, 0.01597f, 0.0f, 1.0, 0.0,
+       1.0E-5f, 0.0f, 0.01777f, 0.0f}, LimitOutcome::unconverged},
+      {"the motion converged, the change still growing by 0.25 % a pass", {1.225f, 0.0f, 1.222f, 0.0f, 1.0, 0.0, 0.005f,
+       0.0f, 1.219f, 0.0f}, LimitOutcome::unconverged},
+      {"the vehicles cycling, the bridge's motion beyond the tolerance", {0.0155037f, 0.002f, 0.0155037f, 0.002f, 3.4,
+       0.0, 1.0E-6f, 0.02f, 0.0155037f, 0.002f}, LimitOutcome::unconverged},
+  };
+  for (const auto& k : cases) EXPECT_EQ(outcome_at_pass_limit(k.changes, 0.01f), k.expected) << k.what;
+}
+
 TEST(MaxRelativeChange, LargestChangeOfEachDerivativeOrderOverItsLargestValue) {
   test::TestContext t;
   // Two modes: displacements, velocities, accelerations.
@@ -310,8 +388,16 @@ TEST(MaxRelativeChange, LargestChangeOfEachDerivativeOrderOverItsLargestValue) {
   // The largest change of an acceleration, in the units of the state.
   const double old_a[] = {1.0, 0.0, 0.0, 0.0, 5.0, -2.0}, new_a[] = {1.0, 0.0, 0.0, 0.0, 5.5, -3.0};
   double acceleration_change = -1.0;
-  EXPECT_FLOAT_EQ(compute_max_relative_change(*t, old_a, new_a, 6, &acceleration_change), 0.2f);
+  float motion_change = -1.0f;
+  EXPECT_FLOAT_EQ(compute_max_relative_change(*t, old_a, new_a, 6, &acceleration_change, &motion_change), 0.2f);
   EXPECT_EQ(acceleration_change, 1.0);
+  EXPECT_EQ(motion_change, 0.0f);  // the displacements and velocities alone
+  const double old_m[] = {1.0, 2.0, 4.0, 0.0, 50.0, 0.0}, new_m[] = {1.03, 2.0, 4.0, -0.2, 50.0, 0.0};
+  EXPECT_FLOAT_EQ(compute_max_relative_change(*t, old_m, new_m, 6, nullptr, &motion_change), 0.05f);
+  EXPECT_FLOAT_EQ(motion_change, 0.05f);
+  const double old_d[] = {1.0, 2.0, 4.0, 0.0, 50.0, 0.0}, new_d[] = {1.03, 2.0, 4.0, 0.0, 50.0, 0.0};
+  compute_max_relative_change(*t, old_d, new_d, 6, nullptr, &motion_change);
+  EXPECT_FLOAT_EQ(motion_change, 0.015f);
   EXPECT_EQ(t.console(), "");
   // A new value beyond 1E12 in any order, or one that is no longer a number,
   // is a blow-up: the warning, the pause and the stop. 1E12 itself is not.

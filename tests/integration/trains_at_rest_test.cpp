@@ -13,6 +13,24 @@
 namespace tb {
 namespace {
 
+// The watch over one stage of steps 0.1 s apart at the given speeds, with
+// the two wheel entries of the fixture's train at the given track
+// coordinates at its end: the console of its stage-end report.
+std::string watched_stage_end(test::IntegrationModel& m, const std::vector<double>& speeds,
+                              const std::vector<double>& wheels) {
+  RunContext& x = *m.t;
+  TrainRestWatch watch(x);
+  for (std::size_t k = 0; k < speeds.size(); ++k) {
+    x.step.current_time = 0.1 * static_cast<double>(k + 1);
+    x.trains.train_speed(1, 1) = speeds[k];
+    watch.note_step(x, 1, static_cast<float>(k + 1));
+  }
+  x.layout.wheelset_position(1, 1, 1) = wheels[0];
+  x.layout.wheelset_position(1, 1, 2) = wheels[1];
+  watch.report_stage_end(x, 1);
+  return m.t.console();
+}
+
 // The watch follows the speeds of a stage's steps (0.1 s apart) and, at the
 // stage's end, names a train that a brake stopped, or slowed below a tenth of
 // its stage speed, before its last wheel left its track.
@@ -48,16 +66,50 @@ TEST(TrainRestWatch, NamesATrainThatABrakeStoppedOnItsTrackWithWhereAndWhen) {
     test::IntegrationModel m(c.reversed ? 100.0f : 0.0f, c.reversed ? 0.0f : 100.0f);
     RunContext& x = *m.t;
     x.trains.brake_setting(1, 1) = -10.0f;
-    TrainRestWatch watch(x);
-    for (std::size_t k = 0; k < c.speeds.size(); ++k) {
-      x.step.current_time = 0.1 * static_cast<double>(k + 1);
-      x.trains.train_speed(1, 1) = c.speeds[k];
-      watch.note_step(x, 1, static_cast<float>(k + 1));
-    }
-    x.layout.wheelset_position(1, 1, 1) = c.wheels[0];
-    x.layout.wheelset_position(1, 1, 2) = c.wheels[1];
-    watch.report_stage_end(x, 1);
-    EXPECT_EQ(m.t.console(), c.console) << c.what;
+    EXPECT_EQ(watched_stage_end(m, c.speeds, c.wheels), c.console) << c.what;
+  }
+}
+
+// A train that a brake slowed by less than to a tenth of its stage speed is
+// named when its last wheel has not left the bridge (interface nodes at 40
+// and 60 m) at the stage's end; one line per train, and none for a train
+// that runs at its stage speed, where the plan put it.
+TEST(TrainRestWatch, NamesATrainThatABrakeSlowedBeforeItsLastWheelLeftTheBridge) {
+  const std::string ends = ": the stage ends at 0.400000 s before the train's last wheel has left the bridge (brake "
+                           "command 100).\n";
+  const struct {
+    const char* what;
+    bool reversed;
+    std::vector<double> speeds;
+    std::vector<double> wheels;
+    std::string console;
+  } cases[] = {
+      {"slowed to 55 %, its last wheel on the bridge", false, {20, 15, 12, 11}, {53, 50},
+       " Warning: speed stage 1: train 1 runs at 11.000 m/s, 55 % of its stage speed of 20.000 m/s, with its first "
+       "wheel at 53.000 m and its last at 50.000 m along track 1 (whose bridge runs from 40.000 to 60.000 m)" + ends},
+      {"slowed, short of the bridge", false, {20, 15, 12, 11}, {30, 27},
+       " Warning: speed stage 1: train 1 runs at 11.000 m/s, 55 % of its stage speed of 20.000 m/s, with its first "
+       "wheel at 30.000 m and its last at 27.000 m along track 1 (whose bridge runs from 40.000 to 60.000 m)" + ends},
+      {"slowed on a reversed track", true, {-20, -15, -12, -11}, {42, 45},
+       " Warning: speed stage 1: train 1 runs at 11.000 m/s, 55 % of its stage speed of 20.000 m/s, with its first "
+       "wheel at 42.000 m and its last at 45.000 m along track 1 (whose bridge runs from 40.000 to 60.000 m)" + ends},
+      {"slowed, its last wheel past the bridge", false, {20, 15, 12, 11}, {64, 61}, ""},
+      {"slowed, past the bridge on a reversed track", true, {-20, -15, -12, -11}, {36, 39}, ""},
+      {"at its stage speed on the bridge", false, {20, 20, 20, 20}, {53, 50}, ""},
+      {"below a tenth on the bridge: the line of a train all but stopped", false, {20, 10, 1.5, 1.9}, {53, 50},
+       " Warning: speed stage 1: train 1 fell below a tenth of its stage speed of 20.000 m/s at 0.300000 s, and runs "
+       "at 1.900 m/s with its first wheel at 53.000 m and its last at 50.000 m along track 1 (which runs from 0.000 "
+       "to 100.000 m): the stage ends at 0.400000 s without the train leaving its track (brake command 100).\n"},
+  };
+  for (const auto& c : cases) {
+    test::IntegrationModel m(c.reversed ? 100.0f : 0.0f, c.reversed ? 0.0f : 100.0f);
+    RunContext& x = *m.t;
+    x.track.interface_node_track.resize(2);
+    x.track.interface_node_track.fill(1);
+    x.bridge.node_coordinates(1, 1) = 40.0f;
+    x.bridge.node_coordinates(2, 1) = 60.0f;
+    x.trains.brake_setting(1, 1) = 100.0f;
+    EXPECT_EQ(watched_stage_end(m, c.speeds, c.wheels), c.console) << c.what;
   }
 }
 

@@ -413,6 +413,26 @@ TEST(ExampleCase, MovingLoadAndVerticalContactRunsPrintTheirLines) {
   }
 }
 
+// The bridge's result files: its series files and the recovered responses.
+std::vector<std::string> bridge_result_files() {
+  std::vector<std::string> names = {"Res_DisResults_Bridge.bin", "Res_AccResults_Bridge.bin",
+                                    "Res_Modal_Coordinate_Results_Bridge.bin"};
+  names.insert(names.end(), std::begin(kBulkFiles), std::end(kBulkFiles));
+  return names;
+}
+
+// Both vehicle files of a run hold one block of more than 100 records whose
+// every value is 0: the car stayed at rest.
+void expect_car_at_rest(ExampleRun& r) {
+  for (const char* name : {"Res_DisResults_Vehicles.bin", "Res_AccResults_Vehicles.bin"}) {
+    const test::SeriesFile f = r.series(name);
+    ASSERT_EQ(f.blocks.size(), 1u) << name;
+    EXPECT_GT(f.blocks[0].records.size(), 100u) << name;
+    for (const std::vector<float>& record : f.blocks[0].records)
+      for (float v : record) ASSERT_EQ(v, 0.0f) << name;
+  }
+}
+
 TEST(ExampleCase, UnderMovingConstantLoadsTheCarStaysAtRestAndTheBridgeAnswersTheLoadsAlone) {
   // Contact option -1: each wheel gives the rail its static load, and
   // nothing carries the car. It stays at rest under either scheme, as a type
@@ -420,9 +440,7 @@ TEST(ExampleCase, UnderMovingConstantLoadsTheCarStaysAtRestAndTheBridgeAnswersTh
   // in every record. The bridge's files are those of the same loads without
   // the car (code -1, whose vehicle files hold their header alone), byte for
   // byte.
-  std::vector<std::string> bridge_files = {"Res_DisResults_Bridge.bin", "Res_AccResults_Bridge.bin",
-                                           "Res_Modal_Coordinate_Results_Bridge.bin"};
-  bridge_files.insert(bridge_files.end(), std::begin(kBulkFiles), std::end(kBulkFiles));
+  const std::vector<std::string> bridge_files = bridge_result_files();
   for (std::int32_t method : {method::newmark, method::runge_kutta}) {
     SCOPED_TRACE(method);
     std::vector<std::string> with_car;
@@ -435,13 +453,7 @@ TEST(ExampleCase, UnderMovingConstantLoadsTheCarStaysAtRestAndTheBridgeAnswersTh
                    "66217.5  -1\n0 0 0 0 0 0 0 0  0 0 0 0 0 0 0 0  0 0 0.7465 0 0.43 0.3\n  11 12 21 22 31 32 41 42\n");
       ASSERT_EQ(r.run(), 0) << car << r.t.console().substr(0, 3000);
       if (car) {
-        for (const char* name : {"Res_DisResults_Vehicles.bin", "Res_AccResults_Vehicles.bin"}) {
-          const test::SeriesFile f = r.series(name);
-          ASSERT_EQ(f.blocks.size(), 1u) << name;
-          EXPECT_GT(f.blocks[0].records.size(), 100u) << name;
-          for (const std::vector<float>& record : f.blocks[0].records)
-            for (float v : record) ASSERT_EQ(v, 0.0f) << name;
-        }
+        expect_car_at_rest(r);
         for (const std::string& name : bridge_files) with_car.push_back(test::read_file(r.input / name));
       } else {
         for (std::size_t i = 0; i < bridge_files.size(); ++i)
@@ -483,9 +495,7 @@ TEST(ExampleCase, UnderAMovingHarmonicLoadTheCarStaysAtRest) {
   // force back: nothing carries it, and it stays at rest as under moving
   // constant loads, whose bridge files an amplitude of 0 gives byte for byte.
   // The wheels stand still while the rails move under them.
-  std::vector<std::string> bridge_files = {"Res_DisResults_Bridge.bin", "Res_AccResults_Bridge.bin",
-                                           "Res_Modal_Coordinate_Results_Bridge.bin"};
-  bridge_files.insert(bridge_files.end(), std::begin(kBulkFiles), std::end(kBulkFiles));
+  const std::vector<std::string> bridge_files = bridge_result_files();
   for (std::int32_t method : {method::newmark, method::runge_kutta}) {
     SCOPED_TRACE(method);
     std::vector<std::string> constant_loads;
@@ -495,13 +505,7 @@ TEST(ExampleCase, UnderAMovingHarmonicLoadTheCarStaysAtRest) {
       r.set_contact_option(ratio < 0.0f ? -1 : 0);
       if (ratio >= 0.0f) write_harmonic_load_type(r, ratio, false);
       ASSERT_EQ(r.run(), 0) << r.t.console().substr(0, 3000);
-      for (const char* name : {"Res_DisResults_Vehicles.bin", "Res_AccResults_Vehicles.bin"}) {
-        const test::SeriesFile f = r.series(name);
-        ASSERT_EQ(f.blocks.size(), 1u) << name;
-        ASSERT_GT(f.blocks[0].records.size(), 100u) << name;
-        for (const std::vector<float>& record : f.blocks[0].records)
-          for (float v : record) ASSERT_EQ(v, 0.0f) << name;
-      }
+      expect_car_at_rest(r);
       const test::SeriesFile wheels = r.series("Res_WheelsetirregDisVehilces.bin");
       float largest_rail = 0.0f;
       for (const std::vector<float>& record : wheels.blocks[0].records)

@@ -1,5 +1,6 @@
 #include "integration/modal_steps.h"
 
+#include "model/contact_laws.h"
 #include "model/train_walk.h"
 #include "platform/math_constants.h"
 
@@ -121,6 +122,8 @@ void step_vehicle(RunContext& ctx, std::int32_t t, std::int32_t j) {
   const VehicleTypeLibrary& lib = ctx.vehicles;
   const std::int32_t k = ctx.trains.fleet_vehicle_types(ctx.trains.train_fleet(t), j);
   if (k < 1) return;
+  // A vehicle that no contact law carries stays at rest, its state 0.
+  if (!contact_law_carries_vehicle(ctx.solution.contact_option, lib.contact_type(k))) return;
   const std::int32_t modes = lib.vehicle_mode_count(k);
   if (modes < 1) return;
   // Every table holds the vehicle's modes (checked in test builds).

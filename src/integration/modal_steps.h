@@ -35,7 +35,8 @@ void compute_integration_constants(RunContext& ctx);
 bool step_mode(const IntegrationConstants& k, std::int32_t method, double dt, const ModeStepInput& in,
                ModeState& out);
 
-// Steps the modes of the vehicle in slot j of train t.
+// Steps the modes of the vehicle in slot j of train t; a vehicle that no
+// contact law carries (model/contact_laws.h) keeps its state of rest.
 void integrate_vehicle_modal_step(RunContext& ctx, std::int32_t t, std::int32_t j);
 // Steps every bridge mode.
 void integrate_bridge_modal_step(RunContext& ctx);

@@ -11,6 +11,7 @@
 #include "interaction/spring_setup.h"
 #include "interaction/vehicle_forces.h"
 #include "interaction/wheel_rail_interaction.h"
+#include "model/contact_laws.h"
 #include "model/train_walk.h"
 #include "platform/math_constants.h"
 #include "platform/stop.h"
@@ -44,17 +45,14 @@ void put_rk_state(RunContext& ctx, const RkLayout& L, const double* y, const dou
     s.bridge_modal_state(i, 1) = y[nb + i - 1];
     if (ydot != nullptr) s.bridge_modal_state(i, 3) = ydot[i - 1];
   }
-  if (L.vehicles) {
-    std::int32_t p = 2 * nb;
-    for (const auto [t, j, k] : train_vehicles(ctx.trains)) {
-      const std::int32_t mv = ctx.vehicles.vehicle_mode_count(k);
-      for (std::int32_t m = 1; m <= mv; ++m) {
-        s.vehicle_modal_state(t, j, m, 2) = y[p + m - 1];
-        s.vehicle_modal_state(t, j, m, 1) = y[p + mv + m - 1];
-        if (ydot != nullptr) s.vehicle_modal_state(t, j, m, 3) = ydot[p + m - 1];
-      }
-      p += 2 * mv;
+  std::int32_t p = 2 * nb;
+  for (const auto [t, j, k, mv] : L.moving) {
+    for (std::int32_t m = 1; m <= mv; ++m) {
+      s.vehicle_modal_state(t, j, m, 2) = y[p + m - 1];
+      s.vehicle_modal_state(t, j, m, 1) = y[p + mv + m - 1];
+      if (ydot != nullptr) s.vehicle_modal_state(t, j, m, 3) = ydot[p + m - 1];
     }
+    p += 2 * mv;
   }
   SpringElementState& st = ctx.spring_state;
   const std::size_t q0 = static_cast<std::size_t>(2 * nb + L.vehicle_slots);
@@ -72,7 +70,12 @@ RkLayout build_rk_layout(const RunContext& ctx) {
   L.bridge_modes = std::max(ctx.bridge.bridge_mode_count, 0);
   L.vehicles = vehicles_move(ctx);
   if (L.vehicles)
-    for (const auto [t, j, k] : train_vehicles(ctx.trains)) L.vehicle_slots += 2 * ctx.vehicles.vehicle_mode_count(k);
+    for (const auto [t, j, k] : train_vehicles(ctx.trains)) {
+      if (!contact_law_carries_vehicle(ctx.solution.contact_option, ctx.vehicles.contact_type(k))) continue;
+      const std::int32_t modes = ctx.vehicles.vehicle_mode_count(k);
+      L.moving.push_back({t, j, k, modes});
+      L.vehicle_slots += 2 * modes;
+    }
 
   const FirstOrderSpringList& list = ctx.first_order_springs;
   const SpringElementState& st = ctx.spring_state;
@@ -123,19 +126,16 @@ void evaluate_rk_derivative(RunContext& ctx, const RkLayout& L, std::int32_t sta
                                      s.bridge_modal_force(i), v, y[nb + i - 1]);
     ydot[nb + i - 1] = v;
   }
-  if (L.vehicles) {
-    std::int32_t p = 2 * nb;
-    for (const auto [t, j, k] : train_vehicles(ctx.trains)) {
-      const std::int32_t mv = ctx.vehicles.vehicle_mode_count(k);
-      for (std::int32_t m = 1; m <= mv; ++m) {
-        const double v = y[p + m - 1];
-        ydot[p + m - 1] = modal_acceleration(ctx.vehicles.vehicle_mode_frequency(k, m),
-                                             ctx.vehicles.vehicle_mode_damping(k, m), s.vehicle_modal_force(t, j, m), v,
-                                             y[p + mv + m - 1]);
-        ydot[p + mv + m - 1] = v;
-      }
-      p += 2 * mv;
+  std::int32_t p = 2 * nb;
+  for (const auto [t, j, k, mv] : L.moving) {
+    for (std::int32_t m = 1; m <= mv; ++m) {
+      const double v = y[p + m - 1];
+      ydot[p + m - 1] = modal_acceleration(ctx.vehicles.vehicle_mode_frequency(k, m),
+                                           ctx.vehicles.vehicle_mode_damping(k, m), s.vehicle_modal_force(t, j, m), v,
+                                           y[p + mv + m - 1]);
+      ydot[p + mv + m - 1] = v;
     }
+    p += 2 * mv;
   }
   const SpringElementState& st = ctx.spring_state;
   const std::size_t q0 = static_cast<std::size_t>(2 * nb + L.vehicle_slots);

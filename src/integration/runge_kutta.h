@@ -15,7 +15,13 @@ namespace tb {
 struct RkLayout {
   std::int32_t bridge_modes = 0;  // NB
   bool vehicles = false;          // the vehicle block is present: the vehicles move
-  std::int32_t vehicle_slots = 0;  // V: 2 * modes summed over every vehicle
+  // The vehicles that move, in train and slot order: those that a contact
+  // law carries (the others stay at rest and have no slots).
+  struct MovingVehicle {
+    std::int32_t train, slot, type, modes;
+  };
+  std::vector<MovingVehicle> moving;
+  std::int32_t vehicle_slots = 0;  // V: 2 * modes summed over the moving vehicles
   std::int32_t size = 0;           // n
   // One entry per first-order spring slot, in slot order: the element
   // degree of freedom as an offset into the trial force (and memory) table

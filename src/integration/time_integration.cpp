@@ -13,6 +13,7 @@
 #include "interaction/spring_elements.h"
 #include "interaction/vehicle_forces.h"
 #include "interaction/wheel_rail_interaction.h"
+#include "model/contact_laws.h"
 #include "model/file_names.h"
 #include "model/train_walk.h"
 #include "platform/format.h"
@@ -245,7 +246,12 @@ bool vehicles_take_part(const RunContext& ctx) {
   return ctx.vehicles.vehicle_type_count >= 1 && ctx.vehicles.contact_type(1) != -1;
 }
 
-bool vehicles_move(const RunContext& ctx) { return vehicles_take_part(ctx) && ctx.solution.contact_option >= 0; }
+bool vehicles_move(const RunContext& ctx) {
+  if (!vehicles_take_part(ctx)) return false;
+  for (const auto [t, j, k] : train_vehicles(ctx.trains))
+    if (contact_law_carries_vehicle(ctx.solution.contact_option, ctx.vehicles.contact_type(k))) return true;
+  return false;
+}
 
 void commit_spring_states(RunContext& ctx) {
   SpringElementState& e = ctx.spring_state;

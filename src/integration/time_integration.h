@@ -125,11 +125,13 @@ void commit_spring_states(RunContext& ctx);
 // moving-load contact code -1, and their result files then hold their run
 // header alone.
 bool vehicles_take_part(const RunContext& ctx);
-// Whether the vehicles move: only where they take part and the contact
-// option is not -1. Under the moving constant loads of option -1 each wheel
-// gives the rail its static load and nothing carries the vehicles, so every
-// vehicle stays at rest (its modal state zero) as under contact code -1,
-// while its result files are written.
+// Whether the vehicles move: only where they take part and some vehicle of a
+// train has a contact law that carries it (contact_law_carries_vehicle).
+// Under the moving constant loads of option -1, and for the moving harmonic
+// load of code -2, each wheel gives the rail its load and nothing carries
+// the vehicle, so it stays at rest (its modal state zero) as under contact
+// code -1, while its result files are written; where no vehicle moves the
+// vehicle passes are left out.
 bool vehicles_move(const RunContext& ctx);
 
 }  // namespace tb

@@ -1,6 +1,7 @@
 #include "integration/train_advance.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "input/read_errors.h"
 #include "model/file_names.h"
@@ -96,6 +97,7 @@ void advance_train_positions(RunContext& ctx, std::int32_t stage, float step) {
   TrainOrganization& tr = ctx.trains;
   const VehicleTypeLibrary& lib = ctx.vehicles;
   const double dt = ctx.solution.time_step;
+  const float time = static_cast<float>(ctx.step.current_time);
   const std::int32_t slots = pos.extent(2);
   const std::int32_t wheels = pos.extent(3);
   for (std::int32_t t = 1; t <= tr.train_count; ++t) {
@@ -108,8 +110,20 @@ void advance_train_positions(RunContext& ctx, std::int32_t stage, float step) {
     }
     // Speed and move in double: a * dt is only a few units in the last place
     // of a single-precision speed, and speed * dt of a coordinate.
-    tr.train_speed(t, stage) = tr.train_speed(t, stage) + ax * dt;
-    const double ds = tr.train_speed(t, stage) * dt;
+    double& speed = tr.train_speed(t, stage);
+    const double before = speed;
+    speed = speed + ax * dt;
+    // A train that its brakes hold at rest stands: speed 0, signed as the
+    // direction in which it came to rest, and its wheels where they are,
+    // whatever longitudinal motion its vehicles keep (the brakes take it).
+    // Once it stands they hold it to the stage's end.
+    const float since = time - tr.brake_time(t, stage);
+    if (brakes_hold_at_rest(since, static_cast<float>(before)) ||
+        brakes_hold_at_rest(since, static_cast<float>(speed))) {
+      speed = std::copysign(0.0, before);
+      continue;
+    }
+    const double ds = speed * dt;
     for (std::int32_t w = 1; w <= wheels; ++w)
       for (std::int32_t j = 1; j <= slots; ++j) pos(t, j, w) = pos(t, j, w) + ds;
   }

@@ -13,9 +13,6 @@ namespace tb {
 
 namespace {
 
-// A train at or below this speed stands at rest: the speed at which the
-// brakes release a train that they have stopped (m/s).
-constexpr double kRestSpeed = 0.01;
 // A train slowed below this share of its stage speed has all but stopped:
 // it would take ten times the stage's time to cross its track, and the stage,
 // planned for its stage speed, ends with it on the track.
@@ -51,9 +48,9 @@ void TrainRestWatch::note_step(const RunContext& ctx, std::int32_t stage, float 
       at_rest_since_[k] = -1.0;
     }
     // A train that the stage sets at rest is no train that a brake stopped.
-    if (!(stage_speed_[k] > kRestSpeed)) continue;
+    if (!(stage_speed_[k] > rest_speed)) continue;
     note_since(slowed_since_[k], speed < kAllButStoppedShare * stage_speed_[k], time);
-    note_since(at_rest_since_[k], speed <= kRestSpeed, time);
+    note_since(at_rest_since_[k], speed <= rest_speed, time);
   }
 }
 

@@ -8,7 +8,6 @@ namespace tb {
 namespace {
 
 constexpr float kGravity = 9.8f;
-constexpr float kReleaseSpeed = 0.01f;   // m/s
 constexpr float kSmallestCommand = 1.0E-6f;
 constexpr float kSignalDelay = 0.1f;     // s per vehicle position along the train
 
@@ -205,7 +204,9 @@ float compute_wheelset_brake_force(RunContext& ctx, std::int32_t train, std::int
   const BrakedVehicle veh = braked_vehicle(ctx, train, vehicle_position);
 
   float force = 0.0f;
-  if (delta > 0.0f && std::fabs(speed_now) <= kReleaseSpeed) {
+  // A train that its brakes hold at rest stands (the train advance keeps it
+  // there): the brake releases, and no force acts.
+  if (brakes_hold_at_rest(delta, speed_now)) {
     tr.brake_state(train, s) = 0;
     for (std::int32_t p = 1; p <= tr.vehicle_brake_state.extent(2); ++p) tr.vehicle_brake_state(train, p) = 0.0f;
   } else {

@@ -7,8 +7,9 @@
 // until release (a negative c brakes); 100 a shoe brake whose cylinder
 // pressure builds up along a fixed curve after the brake time; 200 and 300
 // notch brakes with a table of seven notch levels. Every brake mode's forces
-// oppose the motion. Release: after the brake time at a speed of at most
-// 0.01 m/s. The brake time is the current stage's own (brake_time), counted
+// oppose the motion. Release: after the brake time at the rest speed or below
+// (model/train_organization.h), where the brakes hold the train standing and
+// no force acts. The brake time is the current stage's own (brake_time), counted
 // from that stage's start.
 #pragma once
 

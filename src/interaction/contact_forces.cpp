@@ -20,7 +20,6 @@ constexpr float kDefaultStiffness = 6.0E7f;  // N/m, vertical contact while the 
 constexpr float kDefaultDamping = 8.0E4f;    // N*s/m
 constexpr float kHertzCoefficient = 3.86E-8f;
 constexpr float kHertzExponent = -0.115f;
-constexpr float kRestSpeed = 1.0E-6f;
 
 // Linear spring-damper in compression: the static load W at zero relative
 // displacement, never pulling.
@@ -151,10 +150,10 @@ void compute_wheel_contact_forces(RunContext& ctx, std::int32_t t, std::int32_t 
       break;
     }
     case -2: {
-      // Moving harmonic load on the rail; a train at rest keeps the static
-      // load.
+      // Moving harmonic load on the rail; a train at rest (the rest speed
+      // or below) keeps the static load.
       float n = w_load;
-      if (std::fabs(speed) > kRestSpeed) {
+      if (std::fabs(speed) > rest_speed) {
         const float x = static_cast<float>(ctx.layout.wheelset_position(t, v, w));
         const float x0 = static_cast<float>(ctx.layout.wheelset_start_position(t, v, w));
         n = w_load * (1.0f + lib.harmonic_load_amplitude_ratio(type, w) *

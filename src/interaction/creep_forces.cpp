@@ -17,7 +17,6 @@ constexpr float kConicalModulus = 7.692308E10f;
 constexpr float kConicity = 0.05f;
 constexpr float kConicalWheelRadius = 1.0E6f;  // transverse radius of a conical tread
 constexpr float kConicalRailRadius = 0.3f;
-constexpr float kRestSpeed = 1.0E-6f;  // below it the creepages, which divide by the speed, are undefined
 
 // Column col of the coefficient table at argument x by the three-point
 // Lagrange polynomial of the last window of rows that contains x (the
@@ -148,9 +147,12 @@ void compute_creep_forces(const RunContext& ctx, float curvature, float lateral,
   const float roll_rate = row.roll_slope * lateral_rate;
   const float b = contact_spacing / 2.0f;
   const float va = std::fabs(speed);
-  const bool rolling = va > kRestSpeed;
-  // Direction of travel: -1 toward decreasing track coordinate.
-  const float sigma = speed < 0.0f ? -1.0f : 1.0f;
+  // A wheel rolls above the rest speed; at it or below it stands (see below).
+  const bool rolling = va > rest_speed;
+  // Direction of travel: -1 toward decreasing track coordinate. A train that
+  // stands keeps the sign of the direction in which it came to rest in its
+  // speed of 0 (model/train_organization.h).
+  const float sigma = std::signbit(speed) ? -1.0f : 1.0f;
 
   for (std::int32_t wheel = 1; wheel <= 2; ++wheel) {
     const bool first = wheel == 1;
@@ -169,9 +171,13 @@ void compute_creep_forces(const RunContext& ctx, float curvature, float lateral,
     const float nc = normal * cos_d + s * lateral_force * sin_d;
     const float r = rho + nominal_radius;
 
+    const CreepCoefficients f = kalker_coefficients(ctx, r, rw, rr, nc, kCreepModulus);
+    // Kalker's coefficients hold for rolling toward increasing coordinate:
+    // rolling the other way is its mirror image, in which the coupling of
+    // spin and lateral creep changes sign.
+    const float f23 = sigma * f.f23;
     float fx = 0.0f, fy = 0.0f, mz = 0.0f;
     if (rolling) {
-      const CreepCoefficients f = kalker_coefficients(ctx, r, rw, rr, nc, kCreepModulus);
       // Creepages: slip velocities over the rolling speed |V|. The slips that
       // come from the travel itself turn with its direction: the yaw angle's
       // lateral slip V*yaw, the rolling-radius slip (1 - r/r0)*V, and the
@@ -186,15 +192,41 @@ void compute_creep_forces(const RunContext& ctx, float curvature, float lateral,
       const float xi = (-s * b * yaw_rate - (1.0f - r / nominal_radius) * speed) / va +
                        sigma * s * curvature * (r * sin_d * cos_d * std::cos(yaw) - b);
       const float omega = -(yaw_rate / va + sigma * curvature) * cos_d - sigma * s * sin_d / nominal_radius;
-      // Kalker's coefficients hold for rolling toward increasing coordinate:
-      // rolling the other way is its mirror image, in which the coupling of
-      // spin and lateral creep changes sign.
-      const float f23 = sigma * f.f23;
       fx = f.f11 * xi;
       fy = f.f22 * eta + f23 * omega;
       mz = f.f33 * omega - f23 * eta;
-      saturate_creep_forces(friction, nc, fx, fy, mz);
+    } else {
+      // A standing wheel. Its creepages, slip velocities over a rolling
+      // speed of 0, are no numbers: at rest the travel slips nothing (V*yaw,
+      // (1 - r/r0)*V, the spin V/r0 are all 0), and the wheel's own lateral,
+      // yaw and roll rates move a contact that sticks, elastically, which no
+      // creep law describes; over a small speed they would pass for huge
+      // creepages and the forces would saturate back and forth at every step.
+      // What a standing wheel has is the traction that its rolling left in
+      // the sticking contact: as the speed falls, the steady creep forces keep
+      // their values (the creepages of the travel are ratios of two slips
+      // that both scale with V), and the contact sticks with them as it
+      // stops. Of these, the law keeps the spin of rolling along the track on
+      // the inclined contact, -(curvature*cos(delta) + s*sin(delta)/r0) in
+      // the direction it rolled: it takes nothing from the wheelset's yaw or
+      // motion, and from its offset only the contact angle; on a coned tread
+      // its lateral force takes up most of the lateral part of the normal
+      // force, as it does in rolling (a centred pair on a straight track,
+      // whose steady rolling has this creepage alone, keeps its forces as it
+      // stops). The lateral and longitudinal creepages of the yaw angle and
+      // of the offset's rolling-radius difference are left out: taken at the
+      // wheelset's position as it stands, without the rates over V that damp
+      // them in rolling, they are the circulatory forces of the kinematic
+      // oscillation with nothing to damp them, and a standing wheelset would
+      // hunt on the spot (the example braked to rest: lateral forces of 63 kN
+      // at a wheel pair within 5 s). The longitudinal creepage of a curve's
+      // path difference goes with them: in steady curving the offset's
+      // rolling-radius difference balances it.
+      const float omega = -(sigma * curvature) * cos_d - sigma * s * sin_d / nominal_radius;
+      fy = f23 * omega;
+      mz = f.f33 * omega;
     }
+    saturate_creep_forces(friction, nc, fx, fy, mz);
     const WheelCreepResult out = wheel_forces(s, b, yaw, nc, sin_d, cos_d, fx, fy, mz);
     lateral_force = out.lateral_force;
     moment = -out.moment;
@@ -207,7 +239,7 @@ void compute_wheel_creep_forces_variant(const RunContext& ctx, std::int32_t whee
                                         float nominal_radius, float contact_spacing, float speed, float friction,
                                         float normal_force, float& lateral_force, float& moment) {
   const float va = std::fabs(speed);
-  if (!(va > kRestSpeed)) return;
+  if (!(va > rest_speed)) return;
   const float mirror = speed < 0.0f ? -1.0f : 1.0f;
   const float y = mirror * lateral;
   const float y_rate = mirror * lateral_rate;

@@ -63,8 +63,10 @@ void saturate_creep_forces(float friction, float contact_normal_force, float& fx
 // friction coefficient, normal forces. The first wheel is the one on rail 1
 // (at negative lateral coordinate). A run toward decreasing coordinate is the
 // mirror image of a forward one: with yaw and yaw rate reversed it gives the
-// same lateral forces and reversed moments. A train at rest (|speed| <=
-// 1.0E-6) has no creep: only the normal forces' lateral parts act.
+// same lateral forces and reversed moments. A wheel of a train at the rest
+// speed or below (model/train_organization.h) stands: its creep forces are
+// those of the spin of rolling on its inclined contact alone, in the
+// direction that the sign of the speed (of 0 as well) gives.
 void compute_creep_forces(const RunContext& ctx, float curvature, float lateral, float lateral_rate,
                           float yaw, float yaw_rate, float nominal_radius, float contact_spacing,
                           float speed, float friction, float normal_1, float normal_2, float& lateral_force_1,
@@ -72,7 +74,7 @@ void compute_creep_forces(const RunContext& ctx, float curvature, float lateral,
 
 // One wheel (1 or 2) of a conical wheel pair of conicity 0.05, without the
 // geometry table and without curvature: rolling radius r0 + s*0.05*y, contact
-// angle s*(0.05*y + roll) + 0.05. Acts only when |speed| > 1.0E-6; running
+// angle s*(0.05*y + roll) + 0.05. Acts only above the rest speed; running
 // backwards mirrors the lateral inputs and the lateral force. Afterwards the
 // roll angle, rate and acceleration grow by 0.05/b times the lateral
 // displacement, velocity and acceleration (the roll of the coned wheelset).

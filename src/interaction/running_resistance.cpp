@@ -9,8 +9,6 @@ namespace tb {
 namespace {
 
 constexpr std::int32_t kLoadNode = 2;
-// At or below this speed (km/h) a train is at rest and takes no resistance.
-constexpr float kRestSpeed = 0.01f;
 
 // w = (a*|V| + b)*|V| + c, V in km/h, by the vehicle type's brake set:
 // sets 1 and 2, and one row for every other set.
@@ -48,10 +46,12 @@ void apply_running_and_brake_forces(RunContext& ctx) {
   const std::int32_t stage = ctx.step.current_stage;
 
   for (std::int32_t t = 1; t <= tr.train_count; ++t) {
-    const float speed = 3.6f * static_cast<float>(tr.train_speed(t, stage));
-    // The stage's own brake time, as for the wheelset brake forces.
-    const float time = static_cast<float>(ctx.step.current_time);
-    if (!(time - tr.brake_time(t, stage) > 0.0f && std::fabs(speed) > kRestSpeed)) continue;
+    const float speed_ms = static_cast<float>(tr.train_speed(t, stage));
+    const float speed = 3.6f * speed_ms;
+    // From the stage's own brake time, as the wheelset brake forces, and not
+    // on a train that its brakes hold at rest.
+    const float since = static_cast<float>(ctx.step.current_time) - tr.brake_time(t, stage);
+    if (!(since > 0.0f) || brakes_hold_at_rest(since, speed_ms)) continue;
     const float sigma = speed < 0.0f ? -1.0f : 1.0f;
     for (const auto [j, type] : vehicles_of_train(tr, t)) {
       const std::int32_t set = bp.type_brake_set(type);

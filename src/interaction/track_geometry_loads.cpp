@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "model/contact_laws.h"
 #include "model/train_walk.h"
 
 namespace tb {
@@ -55,6 +56,9 @@ void compute_track_geometry_loads(RunContext& ctx) {
     const float v = static_cast<float>(tr.train_speed(t, stage));
     const float v2 = v * v;
     for (const auto [j, type] : vehicles_of_train(tr, t)) {
+      // A vehicle that no contact law carries stays at rest, off the track's
+      // geometry: no load, and no quasi-static acceleration in its results.
+      if (!contact_law_carries_vehicle(ctx.solution.contact_option, lib.contact_type(type))) continue;
       const std::int32_t n = lib.vehicle_wheelset_count(type);
       const float mass = lib.mass_at_node_2(type);
       float weight = 0.0f;

@@ -24,6 +24,18 @@ inline std::string_view undefined_contact_law(std::int32_t contact_option, std::
   return defined ? std::string_view{} : "Solution type for wheel-rail interaction is not defined!";
 }
 
+// Whether the contact law of code `code` under the wheel-rail solution type
+// `contact_option` carries the vehicle: the laws of codes 0 to 3 press its
+// wheels on the rails by their motion against the rails', and so hold up the
+// weight that the static wheel loads put on it. A moving constant load
+// (option below 0) and the moving harmonic load of code -2 put their loads on
+// the rails whatever the vehicle does, and give it no force back: nothing
+// carries such a vehicle, which the integration holds at rest (its modal
+// state 0) rather than let it fall.
+inline bool contact_law_carries_vehicle(std::int32_t contact_option, std::int32_t code) {
+  return contact_option >= 0 && code >= 0 && code <= 3;
+}
+
 // Below this static load (N) a wheel pair of contact code 3 is a lateral
 // guidance wheel, whose load is the lateral clearance before contact; at or
 // above it a supporting spring-damper wheel.

@@ -413,6 +413,26 @@ TEST(ExampleCase, MovingLoadAndVerticalContactRunsPrintTheirLines) {
   }
 }
 
+// The bridge's result files: its series files and the recovered responses.
+std::vector<std::string> bridge_result_files() {
+  std::vector<std::string> names = {"Res_DisResults_Bridge.bin", "Res_AccResults_Bridge.bin",
+                                    "Res_Modal_Coordinate_Results_Bridge.bin"};
+  names.insert(names.end(), std::begin(kBulkFiles), std::end(kBulkFiles));
+  return names;
+}
+
+// Both vehicle files of a run hold one block of more than 100 records whose
+// every value is 0: the car stayed at rest.
+void expect_car_at_rest(ExampleRun& r) {
+  for (const char* name : {"Res_DisResults_Vehicles.bin", "Res_AccResults_Vehicles.bin"}) {
+    const test::SeriesFile f = r.series(name);
+    ASSERT_EQ(f.blocks.size(), 1u) << name;
+    EXPECT_GT(f.blocks[0].records.size(), 100u) << name;
+    for (const std::vector<float>& record : f.blocks[0].records)
+      for (float v : record) ASSERT_EQ(v, 0.0f) << name;
+  }
+}
+
 TEST(ExampleCase, UnderMovingConstantLoadsTheCarStaysAtRestAndTheBridgeAnswersTheLoadsAlone) {
   // Contact option -1: each wheel gives the rail its static load, and
   // nothing carries the car. It stays at rest under either scheme, as a type
@@ -420,9 +440,7 @@ TEST(ExampleCase, UnderMovingConstantLoadsTheCarStaysAtRestAndTheBridgeAnswersTh
   // in every record. The bridge's files are those of the same loads without
   // the car (code -1, whose vehicle files hold their header alone), byte for
   // byte.
-  std::vector<std::string> bridge_files = {"Res_DisResults_Bridge.bin", "Res_AccResults_Bridge.bin",
-                                           "Res_Modal_Coordinate_Results_Bridge.bin"};
-  bridge_files.insert(bridge_files.end(), std::begin(kBulkFiles), std::end(kBulkFiles));
+  const std::vector<std::string> bridge_files = bridge_result_files();
   for (std::int32_t method : {method::newmark, method::runge_kutta}) {
     SCOPED_TRACE(method);
     std::vector<std::string> with_car;
@@ -435,19 +453,102 @@ TEST(ExampleCase, UnderMovingConstantLoadsTheCarStaysAtRestAndTheBridgeAnswersTh
                    "66217.5  -1\n0 0 0 0 0 0 0 0  0 0 0 0 0 0 0 0  0 0 0.7465 0 0.43 0.3\n  11 12 21 22 31 32 41 42\n");
       ASSERT_EQ(r.run(), 0) << car << r.t.console().substr(0, 3000);
       if (car) {
-        for (const char* name : {"Res_DisResults_Vehicles.bin", "Res_AccResults_Vehicles.bin"}) {
-          const test::SeriesFile f = r.series(name);
-          ASSERT_EQ(f.blocks.size(), 1u) << name;
-          EXPECT_GT(f.blocks[0].records.size(), 100u) << name;
-          for (const std::vector<float>& record : f.blocks[0].records)
-            for (float v : record) ASSERT_EQ(v, 0.0f) << name;
-        }
+        expect_car_at_rest(r);
         for (const std::string& name : bridge_files) with_car.push_back(test::read_file(r.input / name));
       } else {
         for (std::size_t i = 0; i < bridge_files.size(); ++i)
           EXPECT_TRUE(test::read_file(r.input / bridge_files[i]) == with_car[i]) << bridge_files[i];
         EXPECT_EQ(r.series("Res_DisResults_Vehicles.bin").values.size(), 1u);
       }
+    }
+  }
+}
+
+// The example's vehicle type as contact code -2: a moving harmonic load of
+// the amplitude ratio `ratio` on every wheel, phase 0, at 2 Hz. With
+// `second_type` the file keeps the code 0 type as type 1 and gives the
+// harmonic load type as type 2.
+void write_harmonic_load_type(ExampleRun& r, float ratio, bool second_type) {
+  const std::string code_0 = "66217.5  0\n  0.43 0.3 0.7465\n";
+  std::string harmonic = "66217.5  -2\n ";
+  for (int w = 0; w < 8; ++w) harmonic += " " + std::to_string(ratio);
+  harmonic += " 0 0 0 0 0 0 0 0  2.0\n";
+  const std::string s = test::read_file(r.input / "Modal_Substructure_Vehicletypes.dat");
+  const std::size_t record = s.find('\n') + 1;
+  std::string type_2 = s.substr(record);
+  const std::size_t at = type_2.find(code_0);
+  ASSERT_NE(at, std::string::npos);
+  type_2.replace(at, code_0.size(), harmonic);
+  if (!second_type) {
+    test::write_file(r.input / "Modal_Substructure_Vehicletypes.dat", s.substr(0, record) + type_2);
+    return;
+  }
+  ASSERT_EQ(type_2.compare(0, 4, "  1 "), 0);
+  type_2.replace(0, 4, "  2 ");
+  std::string header = s.substr(0, record);
+  header.replace(0, 5, "  2 2");
+  test::write_file(r.input / "Modal_Substructure_Vehicletypes.dat", header + s.substr(record) + type_2);
+}
+
+TEST(ExampleCase, UnderAMovingHarmonicLoadTheCarStaysAtRest) {
+  // Contact code -2 puts its harmonic load on the rails and gives the car no
+  // force back: nothing carries it, and it stays at rest as under moving
+  // constant loads, whose bridge files an amplitude of 0 gives byte for byte.
+  // The wheels stand still while the rails move under them.
+  const std::vector<std::string> bridge_files = bridge_result_files();
+  for (std::int32_t method : {method::newmark, method::runge_kutta}) {
+    SCOPED_TRACE(method);
+    std::vector<std::string> constant_loads;
+    for (const float ratio : {-1.0f, 0.0f, 0.1f}) {  // -1: the moving constant loads of contact option -1
+      SCOPED_TRACE(ratio);
+      ExampleRun r(method);
+      r.set_contact_option(ratio < 0.0f ? -1 : 0);
+      if (ratio >= 0.0f) write_harmonic_load_type(r, ratio, false);
+      ASSERT_EQ(r.run(), 0) << r.t.console().substr(0, 3000);
+      expect_car_at_rest(r);
+      const test::SeriesFile wheels = r.series("Res_WheelsetirregDisVehilces.bin");
+      float largest_rail = 0.0f;
+      for (const std::vector<float>& record : wheels.blocks[0].records)
+        for (std::size_t pair = 0; pair + 6 <= record.size(); pair += 6) {
+          ASSERT_EQ(record[pair + 3], -record[pair]);  // the wheels' vertical motion against the rails'
+          largest_rail = std::max(largest_rail, std::fabs(record[pair]));
+        }
+      EXPECT_GT(largest_rail, 1.0E-4f);
+      EXPECT_LT(largest_rail, 0.01f);
+      if (ratio < 0.0f) {
+        for (const std::string& name : bridge_files) constant_loads.push_back(test::read_file(r.input / name));
+      } else if (ratio == 0.0f) {
+        for (std::size_t i = 0; i < bridge_files.size(); ++i)
+          EXPECT_TRUE(test::read_file(r.input / bridge_files[i]) == constant_loads[i]) << bridge_files[i];
+      } else {
+        EXPECT_FALSE(test::read_file(r.input / bridge_files[0]) == constant_loads[0]);
+      }
+    }
+  }
+}
+
+TEST(ExampleCase, ACarUnderAMovingHarmonicLoadStaysAtRestBehindACarThatRuns) {
+  // A train of the example's car and, behind it, the same car as a moving
+  // harmonic load: the first runs on its wheels, the second stays at rest.
+  for (std::int32_t method : {method::newmark, method::runge_kutta}) {
+    SCOPED_TRACE(method);
+    ExampleRun r(method);
+    r.set_contact_option(0);
+    write_harmonic_load_type(r, 0.1f, true);
+    test::write_file(r.input / "VehicleOrganization.dat", "1 2\n2\n1 2\n1 1\n1 1 250.0 -2.0 -40.0 0.0 0.0\n");
+    ASSERT_EQ(r.run(), 0) << r.t.console().substr(0, 3000);
+    for (const char* name : {"Res_DisResults_Vehicles.bin", "Res_AccResults_Vehicles.bin"}) {
+      const test::SeriesFile f = r.series(name);
+      ASSERT_EQ(f.blocks.size(), 1u) << name;
+      ASSERT_GT(f.blocks[0].records.size(), 100u) << name;
+      float first = 0.0f, second = 0.0f;
+      for (const std::vector<float>& record : f.blocks[0].records) {
+        ASSERT_EQ(record.size(), 12u) << name;
+        for (std::size_t c = 0; c < 6; ++c) first = std::max(first, std::fabs(record[c]));
+        for (std::size_t c = 6; c < 12; ++c) second = std::max(second, std::fabs(record[c]));
+      }
+      EXPECT_GT(first, 1.0E-5f) << name;
+      EXPECT_EQ(second, 0.0f) << name;
     }
   }
 }
@@ -723,6 +824,42 @@ TEST(ExampleCase, ABrakeCommandSlowsTheTrainByItsDeceleration) {
     const double deceleration = (static_cast<double>(x[450]) - 2.0 * x[250] + x[50]) / (span * span);
     EXPECT_NEAR(deceleration, command, 0.02) << x[50] << " " << x[250] << " " << x[450];
   }
+}
+
+TEST(ExampleCase, ATrainBrakedToRestStandsWhereItStoppedWithSteadyWheelForces) {
+  // From 30 km/h at -3 m/s2 under spatial contact: the train comes to rest
+  // after about 2.8 s and stands to the stage's end: speed 0,
+  // its wheels where they stopped, every time step after it converged, and
+  // at each wheel pair the steady lateral force and derailment factor of a
+  // standing wheel (the spin traction of its rolling), not the creep forces
+  // of a speed about 0 turning over from one record to the next.
+  ExampleRun r(method::newmark, 30.0f, -100.0f);
+  test::write_file(r.input / "VehicleOrganization.dat", "1 1\n1\n1\n1 1\n1 1 30.0 -2.0 -100.0 -3.0 0.0\n");
+  ASSERT_EQ(r.run(), 0);
+  const std::string out = r.t.console();
+  const std::size_t line = out.find("train 1 came to rest at ");
+  ASSERT_NE(line, std::string::npos) << out.substr(out.size() - 2000);
+  const double rest = std::stod(out.substr(line + 24));
+  EXPECT_NEAR(rest, 30.0 / 3.6 / 3.0, 0.05);
+  EXPECT_EQ(r.t->trains.train_speed(1, 1), 0.0);
+  // No pass limit in a step after the rest (the console's progress line of
+  // the step after it, and the passes of every later step).
+  const std::size_t after = out.find(" Run Time=" + format_fixed(static_cast<float>(rest + 2.0E-4), 10, 6));
+  ASSERT_NE(after, std::string::npos);
+  EXPECT_EQ(out.find("Iteration_Number =10", after), std::string::npos);
+  const std::vector<float> x = r.channel("Res_BrakeForceDis_Vehicles.bin", 0);
+  const std::vector<float> lateral = r.channel("Res_DerailmentFactor_Vehicles.bin", 1);
+  const std::vector<float> factor = r.channel("Res_DerailmentFactor_Vehicles.bin", 0);
+  const std::size_t first = static_cast<std::size_t>(rest / 2.0E-3) + 1;  // the first record at rest
+  ASSERT_GT(x.size(), first + 200);
+  float largest_lateral = 0.0f, largest_factor = 0.0f;
+  for (std::size_t k = first; k < x.size(); ++k) {
+    EXPECT_NEAR(x[k], x[first], 1.0E-3f) << k;
+    largest_lateral = std::max(largest_lateral, std::fabs(lateral[k]));
+    largest_factor = std::max(largest_factor, std::fabs(factor[k]));
+  }
+  EXPECT_LT(largest_lateral, 200.0f);
+  EXPECT_LT(largest_factor, 0.02f);
 }
 
 TEST(ExampleCase, TheWindOnTheGirderActsOnItsAxis) {

@@ -129,6 +129,47 @@ TEST(TrainAdvance, BrakingChangesTheSpeedByTheDecelerationOverTheTimeAtFineAndCo
   }
 }
 
+// A train that its brakes bring to the rest speed after its brake time
+// stands: speed 0, signed as the direction it came from, and its wheels
+// where they were, whatever longitudinal acceleration its lead vehicle keeps.
+// Before the brake time, or above the rest speed, it moves.
+TEST(TrainAdvance, ATrainThatItsBrakesHoldAtRestStandsWhereItStopped) {
+  const struct {
+    const char* what;
+    float brake_time;  // s; the step's time is 0.002 s
+    double speed;      // m/s before the step
+    double ax;         // m/s^2 of the lead vehicle
+    double after;      // the speed after the step; it stands when it is 0
+    bool toward_decreasing;
+  } cases[] = {
+      {"braked down to the rest speed", 0.0f, 0.0105, -1.0, 0.0, false},
+      {"on a reversed track", 0.0f, -0.0105, 1.0, 0.0, true},
+      {"standing, its lead vehicle still swinging", 0.0f, 0.0, 50.0, 0.0, false},
+      {"standing on a reversed track", 0.0f, -0.0, -50.0, 0.0, true},
+      {"just above the rest speed", 0.0f, 0.0115, -1.0, 0.0105, false},
+      {"at rest before its brake time, driven", 1.0f, 0.0, 1.0, 0.001, false},
+  };
+  for (const auto& k : cases) {
+    test::IntegrationModel m;
+    RunContext& c = *m.t;
+    c.trains.brake_time(1, 1) = k.brake_time;
+    run_advance(c, 0.0f, 7.0f, k.ax, 1.0E-3f, 0);
+    c.trains.train_speed(1, 1) = k.speed;
+    c.step.current_time = 0.002;
+    advance_train_positions(c, 1, 2.0f);
+    const double v = c.trains.train_speed(1, 1);
+    const double moved = c.layout.wheelset_position(1, 1, 1) - 7.0;
+    if (k.after == 0.0) {
+      EXPECT_EQ(v, 0.0) << k.what;
+      EXPECT_EQ(std::signbit(v), k.toward_decreasing) << k.what;
+      EXPECT_EQ(moved, 0.0) << k.what;
+    } else {
+      EXPECT_NEAR(v, k.after, 1.0E-9) << k.what;  // dt is the single-precision 1E-3
+      EXPECT_NEAR(moved, k.after * 1.0E-3, 1.0E-9) << k.what;
+    }
+  }
+}
+
 TEST(TrainAdvance, AtConstantSpeedATrainIsWhereSpeedTimesTimePutsIt) {
   // 69.4 m/s at dt = 1E-4 s for about 1000 m, forward and on a reversed track
   // (negative speed); the wheelset positions must not pick up the rounding of

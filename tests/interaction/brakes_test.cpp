@@ -243,6 +243,9 @@ TEST(WheelsetBrakeForce, ReleaseAtRestAfterTheBrakeTime) {
   BrakedTrain p(0.5f, -0.005f);
   EXPECT_NE(p.force(1, 0.5f), 0.0f);
   EXPECT_EQ(p.force(1, 1.5f), 0.0f);
+  // Just above the rest speed the train moves, and the brake acts.
+  BrakedTrain q(-0.5f, 0.0101f);
+  EXPECT_NE(q.force(1, 1.5f), 0.0f);
 }
 
 }  // namespace

@@ -239,22 +239,67 @@ TEST(CreepForces, AReversedRunMirrorsAForwardOne) {
   }
 }
 
-TEST(CreepForces, TrainAtRestAndUnloadedWheelsHaveNoCreep) {
+// A standing wheel (a train at the rest speed or below) keeps the traction
+// of rolling to rest: the spin of its inclined contact and of the curve, in
+// the direction it came from, whatever its yaw, offset and rates; the
+// creepages of those, over a speed of about 0, would turn over at every
+// step.
+TEST(CreepForces, AStandingWheelKeepsTheSpinTractionOfRolling) {
+  Tables tab;
+  const float b = 0.75f, r0 = 0.42f, n = 60000.0f, mu = 0.3f, curvature = 0.001f, y = 0.003f;
+  const ContactGeometryRow row = lookup_contact_geometry_row(tab.ctx(), y);
+  auto expected = [&](float s, float sigma, float yaw, float previous) {
+    const float delta = s * row.roll + (s > 0.0f ? row.contact_angle_1 : row.contact_angle_2);
+    const float r = r0 + (s > 0.0f ? row.rolling_radius_deviation_1 : row.rolling_radius_deviation_2);
+    const float nc = n * std::cos(delta) + s * previous * std::sin(delta);
+    const CreepCoefficients f = compute_creep_coefficients(
+        tab.ctx(), r, s > 0.0f ? row.wheel_profile_radius_1 : row.wheel_profile_radius_2,
+        s > 0.0f ? row.rail_profile_radius_1 : row.rail_profile_radius_2, nc);
+    const float omega = -sigma * (curvature * std::cos(delta) + s * std::sin(delta) / r0);
+    float fx = 0.0f, fy = sigma * f.f23 * omega, mz = f.f33 * omega;
+    saturate_creep_forces(mu, nc, fx, fy, mz);
+    return by_hand(s, b, yaw, nc, delta, fx, fy, mz);
+  };
+  const struct {
+    float speed, sigma, lateral_rate, yaw, yaw_rate;
+  } cases[] = {
+      {0.0f, 1.0f, 0.1f, 0.002f, 0.05f},    {0.0f, 1.0f, -0.1f, -0.002f, -0.05f}, {1.0E-7f, 1.0f, 0.1f, 0.0f, 0.0f},
+      {0.01f, 1.0f, 0.2f, 0.001f, -0.3f},   {-0.0f, -1.0f, 0.1f, 0.002f, 0.05f},  {-0.005f, -1.0f, -0.2f, 0.0f, 0.1f},
+  };
+  for (const auto& c : cases) {
+    float t1 = 500.0f, t2 = -500.0f, m1 = 0.0f, m2 = 0.0f;
+    compute_creep_forces(tab.ctx(), curvature, y, c.lateral_rate, c.yaw, c.yaw_rate, r0, 2.0f * b, c.speed, mu, n, n,
+                         t1, t2, m1, m2);
+    const Wheel w1 = expected(1.0f, c.sigma, c.yaw, 500.0f), w2 = expected(-1.0f, c.sigma, c.yaw, -500.0f);
+    EXPECT_NEAR(t1, w1.lateral, 1.0E-4f * std::fabs(w1.lateral)) << c.speed << " " << c.lateral_rate;
+    EXPECT_NEAR(t2, w2.lateral, 1.0E-4f * std::fabs(w2.lateral)) << c.speed << " " << c.lateral_rate;
+    EXPECT_NEAR(m1, w1.moment, 1.0E-4f * std::fabs(w1.moment)) << c.speed << " " << c.lateral_rate;
+    EXPECT_NEAR(m2, w2.moment, 1.0E-4f * std::fabs(w2.moment)) << c.speed << " " << c.lateral_rate;
+  }
+  // Continuous with rolling: a centred wheel pair on a straight track, which
+  // in steady rolling has the spin creepage alone, keeps its forces as it
+  // stops, in either direction (the moments mirrored going backwards).
+  for (const float sigma : {1.0f, -1.0f}) {
+    float rolling[4] = {}, standing[4] = {};
+    compute_creep_forces(tab.ctx(), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, r0, 2.0f * b, sigma * 30.0f, mu, n, n, rolling[0],
+                         rolling[1], rolling[2], rolling[3]);
+    compute_creep_forces(tab.ctx(), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, r0, 2.0f * b, sigma * 0.0f, mu, n, n, standing[0],
+                         standing[1], standing[2], standing[3]);
+    for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(standing[k], rolling[k]) << sigma << " " << k;
+    EXPECT_NE(standing[2], 0.0f);
+  }
+  // Just above the rest speed the wheel rolls, and its rates count again.
+  float t1 = 0.0f, t2 = 0.0f, m1 = 0.0f, m2 = 0.0f, u1 = 0.0f, u2 = 0.0f, k1 = 0.0f, k2 = 0.0f;
+  compute_creep_forces(tab.ctx(), 0.0f, 0.0f, 1.0E-4f, 0.0f, 0.0f, r0, 2.0f * b, 0.0101f, mu, n, n, t1, t2, m1, m2);
+  compute_creep_forces(tab.ctx(), 0.0f, 0.0f, -1.0E-4f, 0.0f, 0.0f, r0, 2.0f * b, 0.0101f, mu, n, n, u1, u2, k1, k2);
+  EXPECT_GT(std::fabs(t1 - u1), 100.0f);
+}
+
+// A wheel pressed away by its lateral force: no creep coefficients, only the
+// normal force's lateral part.
+TEST(CreepForces, AnUnloadedWheelHasNoCreep) {
   Tables tab;
   const float b = 0.75f, yaw = 0.002f;
-  for (float speed : {0.0f, 1.0E-7f, -1.0E-7f}) {
-    float t1 = 500.0f, t2 = -500.0f, m1 = 0.0f, m2 = 0.0f;
-    compute_creep_forces(tab.ctx(), 0.001f, 0.003f, 0.1f, yaw, 0.05f, 0.42f, 2.0f * b, speed, 0.3f, 60000.0f,
-                         60000.0f, t1, t2, m1, m2);
-    const ContactGeometryRow row = lookup_contact_geometry_row(tab.ctx(), 0.003f);
-    const float d1 = row.roll + row.contact_angle_1;
-    const Wheel w1 = by_hand(1.0f, b, yaw, 60000.0f * std::cos(d1) + 500.0f * std::sin(d1), d1, 0, 0, 0);
-    EXPECT_FLOAT_EQ(t1, w1.lateral) << speed;
-    EXPECT_FLOAT_EQ(m1, w1.moment) << speed;
-    EXPECT_TRUE(std::isfinite(t2) && std::isfinite(m2)) << speed;
-  }
-  // A wheel pressed away by its lateral force: no creep coefficients, only
-  // the normal force's lateral part.
   float t1 = -1.0E6f, t2 = 0.0f, m1 = 0.0f, m2 = 0.0f;
   compute_creep_forces(tab.ctx(), 0.0f, 0.0f, 0.0f, yaw, 0.0f, 0.42f, 2.0f * b, 30.0f, 0.3f, 0.0f, 0.0f, t1, t2, m1,
                        m2);

@@ -64,7 +64,7 @@ TEST(RunningResistance, OnlyWhileBrakingAfterTheBrakeTimeAndMoving) {
   } cases[] = {
       {"no brake mode", 0, 2.0f, 100.0f, 0, 0.0},
       {"at the brake time", 300, 1.0f, 100.0f, 0, 0.0},
-      {"below 0.01 km/h", 300, 2.0f, 0.005f, 0, 0.0},
+      {"below the rest speed of 0.01 m/s (0.036 km/h)", 300, 2.0f, 0.035f, 0, 0.0},
       {"at rest", 300, 2.0f, 0.0f, 0, 0.0},
       {"kind 2: the share alone", 300, 2.0f, 100.0f, 2, -700.0},
       {"kind 3: the share alone", 200, 2.0f, 100.0f, 3, -700.0},
@@ -76,6 +76,9 @@ TEST(RunningResistance, OnlyWhileBrakingAfterTheBrakeTimeAndMoving) {
     v.t->step.current_time = c.time;
     EXPECT_EQ(v.run(), c.expected) << c.what;
   }
+  // Just above the rest speed the train moves and takes its resistance.
+  ResistedVehicle v(0.04f, 2, 0);
+  EXPECT_NEAR(v.run(), -((0.000125 * 0.04 + 0.0048) * 0.04 + 0.92) * 400.0, 1.0E-3);
 }
 
 // Two stages braking in mode 300 with brake times of 1 s and 3 s: each

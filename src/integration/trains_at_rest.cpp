@@ -65,7 +65,7 @@ void TrainRestWatch::report_stage_end(RunContext& ctx, std::int32_t stage) const
     // A train that the stage sets at rest, and one that runs at its stage
     // speed or faster, stands where the stage's plan puts it.
     const double speed = std::fabs(tr.train_speed(t, stage));
-    if (!(stage_speed_[k] > kRestSpeed) || !(speed < stage_speed_[k])) continue;
+    if (!(stage_speed_[k] > rest_speed) || !(speed < stage_speed_[k])) continue;
     // The wheels' span along the track; a train without wheels stands on
     // nothing.
     double lowest = 0.0, highest = 0.0;

@@ -9,6 +9,7 @@
 #include "input/read_errors.h"
 #include "model/file_names.h"
 #include "track/irregularity_psd.h"
+#include "track/irregularity_synthesis.h"
 
 namespace tb {
 
@@ -16,25 +17,21 @@ namespace {
 
 constexpr const char* kKindNames[3] = {"vertical profile", "alignment", "cross level"};
 
-// The rms of the profile that spectrum `code` gives for one kind over the
-// lines from 1 / max_wavelength to 1 / min_wavelength, df apart, as a
-// generation lays them out: each line carries the variance 4 pi S df. The
-// lines are taken a block at a time, so that a profile of millions of
-// samples needs no table of its lines.
-double spectrum_rms(std::int32_t code, IrregularityKind kind, float min_wavelength, float max_wavelength,
-                    float df) {
-  const float f_min = 1.0f / max_wavelength, f_max = 1.0f / min_wavelength;
-  const std::int64_t k0 = static_cast<std::int64_t>(f_min / df);
-  const std::int64_t lines = static_cast<std::int64_t>(f_max / df - static_cast<float>(k0));
-  constexpr std::int64_t kBlock = 4096;
+// The rms of the profile that spectrum `code` gives for one kind on the
+// lines of a generation (irregularity_lines): each line carries the
+// variance 4 pi S df. The lines are taken a block at a time, so that a
+// profile of millions of samples needs no table of its lines.
+double spectrum_rms(std::int32_t code, IrregularityKind kind, const IrregularityLines& lines) {
+  constexpr std::int32_t kBlock = 4096;
   float f[kBlock], s[kBlock];
+  IrregularityLineFrequencies frequencies(lines);
   double variance = 0.0;
-  for (std::int64_t first = 0; first < lines; first += kBlock) {
-    const auto n = static_cast<std::int32_t>(std::min(kBlock, lines - first));
-    for (std::int32_t j = 0; j < n; ++j) f[j] = static_cast<float>(k0 + 1 + first + j) * df;
-    evaluate_irregularity_spectrum(code, kind, f, n, df, s);
+  for (std::int32_t first = 0; first < lines.count; first += kBlock) {
+    const std::int32_t n = std::min(kBlock, lines.count - first);
+    frequencies.take(f, n);
+    evaluate_irregularity_spectrum(code, kind, f, n, lines.df, s);
     for (std::int32_t j = 0; j < n; ++j)
-      if (s[j] > 0.0f) variance += 4.0 * 3.14159265358979323846 * s[j] * df;
+      if (s[j] > 0.0f) variance += 4.0 * 3.14159265358979323846 * s[j] * lines.df;
   }
   return std::sqrt(variance);
 }
@@ -86,8 +83,8 @@ void warn_of_implausible_irregularity(RunContext& ctx, bool stored, float min_wa
   const Array2<float>& profile = irr.irregularity_profile;
   const std::int32_t n = profile.extent(1);
   if (!(min_wavelength > 0.0f && min_wavelength < max_wavelength) || n < 1) return;
-  const float df = 1.0f / (static_cast<float>(n) * irr.irregularity_spacing);
-  if (!(df > 0.0f)) return;
+  const IrregularityLines lines = irregularity_lines(n, irr.irregularity_spacing, min_wavelength, max_wavelength);
+  if (!(lines.df > 0.0f)) return;
   const std::int32_t unit = ctx.control.unit_irregularity;
   const std::string band = "over the wavelengths of " + value_text(min_wavelength) + " to " +
                            value_text(max_wavelength) + " m (record 2)";
@@ -95,7 +92,7 @@ void warn_of_implausible_irregularity(RunContext& ctx, bool stored, float min_wa
     const double rms = column_rms(profile, k + 2);
     const double bound =
         kRoughestClassFactor *
-        spectrum_rms(1, static_cast<IrregularityKind>(k + 1), min_wavelength, max_wavelength, df);
+        spectrum_rms(1, static_cast<IrregularityKind>(k + 1), lines);
     if (!(rms > bound)) continue;
     const float scale = irr.irregularity_scale(k + 1);
     const double unscaled = scale != 0.0f ? rms / std::fabs(scale) : 0.0;

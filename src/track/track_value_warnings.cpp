@@ -46,36 +46,6 @@ double column_rms(const Array2<float>& profile, int c) {
 
 std::string millimetres(double metres) { return rounded_text(metres * 1000.0) + " mm"; }
 
-// Two interface nodes closer than this along a track (m) stand at one place:
-// the mode shapes along the track take the first of them.
-constexpr float kSameStation = 0.001f;
-// An interface node this far beyond the ends of its track (m) lies where no
-// rail runs, and is named by its own warning.
-constexpr float kBeyondTrack = 0.01f;
-
-// The mean spacing of the interface nodes along track i that lie on it, at
-// distinct arc lengths: the length that they span over their gaps; 0 with
-// fewer than two.
-float mean_interface_spacing(const RunContext& ctx, std::int32_t i) {
-  const TrackModel& tm = ctx.track;
-  const BridgeModalModel& b = ctx.bridge;
-  if (!tm.interface_node_track.allocated()) return 0.0f;
-  const float s1 = tm.control_points(i, 1, 6), s2 = tm.control_points(i, tm.control_point_count(i), 6);
-  std::vector<float> s;
-  for (std::int32_t p = 1; p <= b.interface_node_count; ++p) {
-    const std::int32_t n = b.interface_nodes(p);
-    if (tm.interface_node_track(n) != i) continue;
-    const float at = b.node_coordinates(n, 1);
-    if (at >= std::min(s1, s2) - kBeyondTrack && at <= std::max(s1, s2) + kBeyondTrack) s.push_back(at);
-  }
-  std::sort(s.begin(), s.end());
-  std::size_t distinct = s.empty() ? 0 : 1;
-  for (std::size_t k = 1; k < s.size(); ++k)
-    if (s[k] - s[k - 1] > kSameStation) ++distinct;
-  if (distinct < 2) return 0.0f;
-  return (s.back() - s.front()) / static_cast<float>(distinct - 1);
-}
-
 }  // namespace
 
 void warn_of_implausible_irregularity(RunContext& ctx, bool stored, float min_wavelength, float max_wavelength) {
@@ -119,44 +89,21 @@ void warn_of_implausible_irregularity(RunContext& ctx, bool stored, float min_wa
 }
 
 void warn_of_coarse_track_nodes(RunContext& ctx) {
-  const TrackModel& tm = ctx.track;
   const TrackIrregularity& irr = ctx.irregularity;
-  const float h = tm.track_node_spacing;
-  const std::int32_t unit = ctx.control.unit_rails_location;
-  const char* record = "header: track node spacing";
+  const float h = ctx.track.track_node_spacing;
   // A profile that every scale factor sets to 0 puts no wave on the rails.
   const bool irregular = irr.irregularity_scale(1) != 0.0f || irr.irregularity_scale(2) != 0.0f ||
                          irr.irregularity_scale(3) != 0.0f;
   const float shortest = irr.shortest_wavelength;
-  if (irregular && shortest > 0.0f && h > 0.5f * shortest)
-    warn_of_implausible_value(
-        ctx, rails_location_file, unit, record, "track node spacing " + value_text(h) + " m",
-        "longer than half the " + value_text(shortest) + " m shortest wavelength of the irregularity of " +
-            unit_file_name(ctx, ctx.control.unit_irregularity, irregularity_file),
-        "probably too coarse: the rails take the irregularity at the nodes only, and miss its waves shorter than " +
-            value_text(2.0f * h) + " m; a spacing of " + value_text(0.5f * shortest) + " m or less follows them all");
-
-  // The first track whose interface nodes lie closer than the node spacing,
-  // and how many more do.
-  struct Track {
-    std::int32_t track = 0;
-    float spacing = 0.0f;
-  };
-  FirstFinding<Track> closer;
-  for (std::int32_t i = 1; i <= tm.track_count; ++i) {
-    const float spacing = mean_interface_spacing(ctx, i);
-    if (spacing > 0.0f && h > spacing) closer.note({i, spacing});
-  }
-  if (!closer.any()) return;
-  const auto [first, first_spacing] = closer.first();
-  warn_of_implausible_value(
-      ctx, rails_location_file, unit, record, "track node spacing " + value_text(h) + " m",
-      "longer than the " + rounded_text(first_spacing) + " m mean spacing of the interface nodes of " +
-          unit_file_name(ctx, ctx.control.unit_bridge_master, bridge_master_file) + " along track " +
-          std::to_string(first) + closer.more_alike("track"),
-      "probably too coarse: the rails take the bridge's mode shapes at track nodes only, and miss its shape between "
-      "its interface nodes; a spacing of " +
-          rounded_text(first_spacing) + " m or less follows them");
+  if (!(irregular && shortest > 0.0f && h > 0.5f * shortest)) return;
+  CheckedFile(ctx, rails_location_file, ctx.control.unit_rails_location)
+      .warn("header: track node spacing",
+            {"track node spacing " + value_text(h) + " m",
+             "longer than half the " + value_text(shortest) + " m shortest wavelength of the irregularity of " +
+                 unit_file_name(ctx, ctx.control.unit_irregularity, irregularity_file),
+             "probably too coarse: the rails take the irregularity at the nodes only, and miss its waves shorter "
+             "than " + value_text(2.0f * h) + " m; a spacing of " + value_text(0.5f * shortest) +
+                 " m or less follows them all"});
 }
 
 void warn_of_tapers_longer_than_the_track(RunContext& ctx, const Array1<std::int32_t>& own_node_count) {

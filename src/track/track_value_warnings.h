@@ -1,8 +1,7 @@
 // Warnings for track values that a run can take but that no track has, or
 // that the track's nodes cannot follow: an irregularity far rougher than the
 // roughest track class, a node spacing too coarse for the irregularity's
-// shortest waves or for the bridge's interface nodes, end tapers longer
-// together than the track. Each kind gets one line that names the file, the
+// shortest waves, end tapers longer together than the track. Each kind gets one line that names the file, the
 // record and the value, and the run goes on with it.
 #pragma once
 
@@ -31,11 +30,10 @@ inline constexpr double kRoughestClassFactor = 3.0;
 void warn_of_implausible_irregularity(RunContext& ctx, bool stored, float min_wavelength, float max_wavelength);
 
 // One warning line when the track node spacing is longer than half the
-// shortest wavelength that the irregularity carries (the rails, taken at the
-// nodes, miss its shorter waves), and one when it is longer than the mean
-// spacing of a track's interface nodes along it (the rails miss the bridge's
-// shape between them). Made once the interface nodes are placed on the
-// tracks.
+// shortest wavelength that the irregularity carries: the rails, taken at the
+// nodes, miss its shorter waves. (A bridge meshed finer than the track asks
+// nothing more of it: its mode shapes vary smoothly over many track nodes,
+// which take them where they stand.)
 void warn_of_coarse_track_nodes(RunContext& ctx);
 
 // One warning line when the two end tapers of the irregularity together are

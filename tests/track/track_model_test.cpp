@@ -850,10 +850,10 @@ TEST(TrackModel, ImplausibleValuesWarnAndContradictionsStop) {
                "0 to 40 m): no rail runs over them, and their motion reaches no wheel; probably node coordinates in "
                "millimetres, or a track too short."),
        false},
-      // A node spacing that the irregularity's shortest waves or the bridge's
-      // interface nodes (1 m apart on the track, the two beyond it left out)
-      // are too short for; end tapers longer together than the track. At the
-      // bounds, and with an irregularity scaled to nothing, nothing is said.
+      // A node spacing that the irregularity's shortest waves are too short
+      // for; end tapers longer together than the track. At the bounds, with
+      // an irregularity scaled to nothing, and under a bridge meshed finer
+      // than the track, nothing is said.
       {"nodes 1 m apart, shortest wavelength 1.9 m", line("1.5", "0", "0"), false,
        [](TrackBuild& b) { b.t->irregularity.shortest_wavelength = 1.9f; },
        warning("Rails_Location.dat (header: track node spacing): track node spacing 1 m, longer than half the 1.9 m "
@@ -876,11 +876,7 @@ TEST(TrackModel, ImplausibleValuesWarnAndContradictionsStop) {
        warning("Modal_Substructure_Bridge.dat (interface nodes): 2 of the 7 lie beyond the ends of the track nearest "
                "them in Rails_Location.dat (bridge nodes 106 to 107, at arc lengths -100 to 500 m; track 1 runs from "
                "0 to 40 m): no rail runs over them, and their motion reaches no wheel; probably node coordinates in "
-               "millimetres, or a track too short.") +
-           warning("Rails_Location.dat (header: track node spacing): track node spacing 1 m, longer than the 0.5 m "
-                   "mean spacing of the interface nodes of Modal_Substructure_Bridge.dat along track 1: probably too "
-                   "coarse: the rails take the bridge's mode shapes at track nodes only, and miss its shape between "
-                   "its interface nodes; a spacing of 0.5 m or less follows them; the run goes on with it."),
+               "millimetres, or a track too short."),
        false},
       {"nodes 1 m apart, interface nodes 1 m apart", line("1.5", "0", "0"), false,
        [](TrackBuild& b) {

@@ -163,10 +163,12 @@ LineFoot foot_on_track(const TrackModel& tm, std::int32_t i, float x, float y, f
 
 }  // namespace
 
-void place_interface_nodes_on_tracks(RunContext& ctx) {
+std::vector<InterfaceNodeOffset> place_interface_nodes_on_tracks(RunContext& ctx) {
   TrackModel& tm = ctx.track;
   BridgeModalModel& b = ctx.bridge;
   tm.interface_node_track.resize(b.bridge_node_count);
+  std::vector<InterfaceNodeOffset> offsets;
+  offsets.reserve(static_cast<std::size_t>(std::max(b.interface_node_count, 0)));
   for (std::int32_t p = 1; p <= b.interface_node_count; ++p) {
     const std::int32_t n = b.interface_nodes(p);
     if (n < 1 || n > b.bridge_node_count)
@@ -195,6 +197,7 @@ void place_interface_nodes_on_tracks(RunContext& ctx) {
     // The frame of the line at the foot: its direction and its cant there.
     const float c = std::cos(foot.theta), s = std::sin(foot.theta);
     const float e = foot.e, v = foot.v;
+    offsets.push_back({n, e, v, y, z});
     const float sp = std::sin(foot.cant);
     const float cp = std::sqrt(1.0f - sp * sp);
     // The point of the centre line that the shapes are carried to: e across
@@ -254,6 +257,7 @@ void place_interface_nodes_on_tracks(RunContext& ctx) {
     }
   }
   if (coincident) ctx.console.pause();
+  return offsets;
 }
 
 void warn_of_interface_nodes_beyond_the_tracks(RunContext& ctx) {

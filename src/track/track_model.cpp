@@ -276,9 +276,10 @@ void build_track_model(RunContext& ctx) {
   check_control_point_order(ctx);
   check_direction_angles(ctx);
   build_node_table(ctx, own_node_count);
-  place_interface_nodes_on_tracks(ctx);
+  const std::vector<InterfaceNodeOffset> offsets = place_interface_nodes_on_tracks(ctx);
   tabulate_track_mode_shapes(ctx, own_node_count);
   warn_of_interface_nodes_beyond_the_tracks(ctx);
+  warn_of_tracks_far_from_their_bridge(ctx, offsets);
   warn_of_coarse_track_nodes(ctx);
   warn_of_tapers_longer_than_the_track(ctx, own_node_count);
   apply_rail_geometry_option(ctx, own_node_count);

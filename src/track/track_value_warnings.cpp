@@ -106,6 +106,43 @@ void warn_of_coarse_track_nodes(RunContext& ctx) {
                  " m or less follows them all"});
 }
 
+void warn_of_tracks_far_from_their_bridge(RunContext& ctx, const std::vector<InterfaceNodeOffset>& offsets) {
+  const auto distance = [](const InterfaceNodeOffset& o) { return std::max(std::fabs(o.across), std::fabs(o.above)); };
+  FirstFinding<InterfaceNodeOffset> far;  // keeps the farthest
+  for (const InterfaceNodeOffset& o : offsets)
+    if (distance(o) > kFarthestTrackFromDeck) far.note(o, distance(o) > distance(far.first()));
+  if (!far.any()) return;
+  const InterfaceNodeOffset& o = far.first();
+  const BridgeModalModel& b = ctx.bridge;
+  const std::int32_t track = ctx.track.interface_node_track(o.node);
+  // The point of the centre line that the node was placed on.
+  const float line_y = b.node_coordinates(o.node, 2), line_z = b.node_coordinates(o.node, 3);
+  const bool vertical = std::fabs(o.above) > kFarthestTrackFromDeck;
+  const bool lateral = std::fabs(o.across) > kFarthestTrackFromDeck;
+  std::string probably;
+  if (std::fabs(o.y - line_z) <= kFarthestTrackFromDeck && std::fabs(o.z - line_y) <= kFarthestTrackFromDeck)
+    probably = "probably the vertical and lateral coordinates of the track's control points swapped: exchanged, they "
+               "put the track over the node";
+  else if (!lateral)
+    probably = "probably track heights in another datum or unit than the bridge's nodes: the vertical coordinate of "
+               "a control point is the height of the track's centre line in the bridge's axes";
+  else if (!vertical)
+    probably = "probably a lateral position of the track in another datum than the bridge's nodes, or an interface "
+               "node that carries no track";
+  else
+    probably = "probably the track's control points in other axes than the bridge's nodes: they give the track's "
+               "centre line in the bridge's axes";
+  CheckedFile(ctx, rails_location_file, ctx.control.unit_rails_location)
+      .warn("track " + std::to_string(track),
+            {"interface node " + std::to_string(b.node_numbers(o.node)) + " of " +
+                 unit_file_name(ctx, ctx.control.unit_bridge_master, bridge_master_file) + " stands " +
+                 rounded_text(std::fabs(o.above)) + (o.above < 0.0f ? " m below" : " m above") +
+                 " the track's centre line and " + rounded_text(std::fabs(o.across)) + " m across it",
+             "farther from it than the " + rounded_text(kFarthestTrackFromDeck) +
+                 " m at which any deck carries a track" + far.more_alike("interface node"),
+             probably});
+}
+
 void warn_of_tapers_longer_than_the_track(RunContext& ctx, const Array1<std::int32_t>& own_node_count) {
   const TrackModel& tm = ctx.track;
   const float taper = ctx.irregularity.irregularity_ramp_length;

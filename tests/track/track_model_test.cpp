@@ -878,6 +878,38 @@ TEST(TrackModel, ImplausibleValuesWarnAndContradictionsStop) {
                "0 to 40 m): no rail runs over them, and their motion reaches no wheel; probably node coordinates in "
                "millimetres, or a track too short."),
        false},
+      // Interface nodes farther from their track's centre line, across it or
+      // up or down, than a deck carries a track (10 m): one line names the
+      // farthest and what the numbers point to. A track 2.5 m off the
+      // girder's axis, or 10 m above it, passes.
+      {"a track 2.5 m off its girder's axis", line("1.5", "0", "0"), false,
+       [](TrackBuild& b) { b.bridge({{10, -1.6f, 2.5f}, {20, -1.6f, 2.5f}, {30, -1.6f, 2.5f}}, 1); }, "", false},
+      {"a track 10 m above its bridge", line("1.5", "0", "0"), false,
+       [](TrackBuild& b) { b.bridge({{10, -10, 0}, {20, -10, 0}, {30, -10, 0}}, 1); }, "", false},
+      {"a track height typed 101.6 for 1.6", line("1.5", "0", "0"), false,
+       [](TrackBuild& b) { b.bridge({{10, -101.6f, 0}, {20, -101.6f, 0}, {30, -101.7f, 0}}, 1); },
+       warning("Rails_Location.dat (track 1): interface node 103 of Modal_Substructure_Bridge.dat stands 101.7 m "
+               "below the track's centre line and 0 m across it, farther from it than the 10 m at which any deck "
+               "carries a track (and 2 more interface nodes alike): probably track heights in another datum or unit "
+               "than the bridge's nodes: the vertical coordinate of a control point is the height of the track's "
+               "centre line in the bridge's axes; the run goes on with it."),
+       false},
+      {"a bridge at 20 m, the track's heights and lateral positions swapped",
+       "1 2\n1\n2 1.5\n0 0 21.6 0 0 0 0\n40 0 21.6 0 0 40 0\n0\n", false,
+       [](TrackBuild& b) { b.bridge({{10, 20, 0}, {20, 20, 0}, {30, 20, 0}}, 1); },
+       warning("Rails_Location.dat (track 1): interface node 101 of Modal_Substructure_Bridge.dat stands 20 m above "
+               "the track's centre line and 21.6 m across it, farther from it than the 10 m at which any deck "
+               "carries a track (and 2 more interface nodes alike): probably the vertical and lateral coordinates of "
+               "the track's control points swapped: exchanged, they put the track over the node; the run goes on "
+               "with it."),
+       false},
+      {"a track 20 m beside its bridge", line("1.5", "0", "0"), false,
+       [](TrackBuild& b) { b.bridge({{10, -1.6f, 20}, {20, -1.6f, 20}, {30, -1.6f, 20}}, 1); },
+       warning("Rails_Location.dat (track 1): interface node 101 of Modal_Substructure_Bridge.dat stands 1.6 m below "
+               "the track's centre line and 20 m across it, farther from it than the 10 m at which any deck carries "
+               "a track (and 2 more interface nodes alike): probably a lateral position of the track in another datum than the bridge's nodes, or an "
+               "interface node that carries no track; the run goes on with it."),
+       false},
       {"nodes 1 m apart, interface nodes 1 m apart", line("1.5", "0", "0"), false,
        [](TrackBuild& b) {
          b.bridge({{10, 0, 0}, {11, 0, 0}, {12, 0, 0}, {13, 0, 0}}, 1);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "input/rail_location_checks.h"
 #include "input/rail_locations.h"
 #include "input/read_errors.h"
 #include "model/file_names.h"
@@ -241,6 +242,7 @@ void build_node_table(RunContext& ctx, const Array1<std::int32_t>& own_node_coun
 void build_track_model(RunContext& ctx) {
   TrackModel& tm = ctx.track;
   read_rail_locations(ctx);
+  warn_of_implausible_rail_locations(ctx);
 
   const float h = tm.track_node_spacing;
   Array1<std::int32_t> own_node_count(tm.track_count);
@@ -275,6 +277,7 @@ void build_track_model(RunContext& ctx) {
   tm.own_node_count = own_node_count;
   check_control_point_order(ctx);
   check_direction_angles(ctx);
+  warn_of_curves_turned_the_wrong_way(ctx);
   build_node_table(ctx, own_node_count);
   const std::vector<InterfaceNodeOffset> offsets = place_interface_nodes_on_tracks(ctx);
   tabulate_track_mode_shapes(ctx, own_node_count);

@@ -14,6 +14,19 @@
 
 namespace tb {
 
+// The points of the turbulent field lie this far apart along the line from
+// the field's start (row 2): its length over its number of points (row 4).
+inline float wind_field_point_spacing(float length, std::int32_t points) {
+  return length / static_cast<float>(points);
+}
+
+// The field's last point, start + (points - 1) x spacing: a spacing before
+// the start plus the length. From there on the turbulence lookup has no
+// second point, and the turbulence is 0.
+inline float last_wind_field_point(float start, float length, std::int32_t points) {
+  return start + static_cast<float>(points - 1) * wind_field_point_spacing(length, points);
+}
+
 // Reads rows 1 to 4 of the file open on `unit` from its start into ctx.wind
 // and refuses field parameters that the generation and the turbulence lookup
 // cannot use (a roughness length, reference height, field length or cut-off

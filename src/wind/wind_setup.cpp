@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "input/checks.h"
+#include "input/wind_coefficient_checks.h"
 #include "input/node_search.h"
 #include "input/read_errors.h"
 #include "input/wind_coefficients.h"
@@ -52,65 +51,6 @@ void check_field_parameters(RunContext& ctx) {
                           " s");
 }
 
-// A track end beyond the field's last point by more than this (m) is not a
-// field laid to the point with its values rounded to the centimetre.
-constexpr float kFieldEndTolerance = 0.01f;
-
-// With turbulence, one warning line when a track runs past the field's last
-// point, start + (points - 1) x spacing (the spacing being the field's length
-// over its number of points): from there on the turbulence lookup has no
-// second point, and the turbulence stops in one step and is 0. The line
-// names the track that reaches farthest and the number of points and the
-// field length, at the same spacing, whose last point reaches its end.
-void warn_of_tracks_beyond_the_wind_field(RunContext& ctx) {
-  const WindParameters& w = ctx.wind;
-  const TrackModel& tm = ctx.track;
-  if (w.wind_on != 1 || w.turbulence_option != 1) return;
-  const float start = w.wind_field_start;
-  const auto short_of = [&](float track_end, std::int32_t points, float length) {
-    return track_end > last_wind_field_point(start, length, points) + kFieldEndTolerance;
-  };
-  struct Track {
-    std::int32_t track = 0;
-    float end = 0.0f;
-  };
-  FirstFinding<Track> beyond;  // keeps the farthest
-  for (std::int32_t i = 1; i <= tm.track_count; ++i) {
-    const float track_end =
-        std::max(tm.control_points(i, 1, 6), tm.control_points(i, tm.control_point_count(i), 6));
-    if (short_of(track_end, w.wind_point_count, w.wind_field_length))
-      beyond.note({i, track_end}, track_end > beyond.first().end);
-  }
-  if (!beyond.any()) return;
-  const auto [farthest, farthest_end] = beyond.first();
-  const float spacing = ctx.wind_field.wind_point_spacing;
-  // The field at the same spacing whose last point reaches the track's end:
-  // from the points that the distance asks for, as many more as the single
-  // precision of the generation's spacing needs.
-  std::int64_t points = std::max<std::int64_t>(
-      w.wind_point_count + 1, static_cast<std::int64_t>(std::ceil((farthest_end - start) / spacing)) + 1);
-  float length = static_cast<float>(points) * spacing;
-  while (points < INT32_MAX && short_of(farthest_end, static_cast<std::int32_t>(points), length)) {
-    ++points;
-    length = static_cast<float>(points) * spacing;
-  }
-  const bool laid_to_the_end = !(farthest_end > start + w.wind_field_length + kFieldEndTolerance);
-  CheckedFile(ctx, wind_coefficients_file, ctx.control.unit_wind_coefficients)
-      .warn("row 4, field parameters",
-            {"field of " + std::to_string(w.wind_point_count) + " points over " + value_text(w.wind_field_length) +
-                 " m from " + value_text(start) + " m (row 2), its last point at " +
-                 value_text(last_wind_field_point(start, w.wind_field_length, w.wind_point_count)) + " m",
-             "short of track " + std::to_string(farthest) + ", which runs to " + value_text(farthest_end) + " m" +
-                 beyond.more_alike("track") + ": the points lie " + value_text(spacing) +
-                 " m apart, the length over the number of points, and from the last one on the turbulence stops "
-                 "in one step and is 0",
-             std::string(laid_to_the_end ? "probably a field laid to the track's end, whose last point lies a "
-                                           "spacing before the start plus the length"
-                                         : "probably a field too short for the track") +
-                 "; " + std::to_string(points) + " points over " + value_text(length) + " m (the same spacing) reach " +
-                 "its end"});
-}
-
 }  // namespace
 
 void sort_pairs_ascending(std::int32_t* values, float* keys, std::int32_t n) {
@@ -150,6 +90,7 @@ void map_and_sort_wind_node_groups(RunContext& ctx) {
 
 void set_up_wind(RunContext& ctx, std::int32_t& unit) {
   if (!read_wind_field_parameters(ctx, unit)) return;
+  warn_of_implausible_mean_wind(ctx);
   check_field_parameters(ctx);
   generate_turbulent_wind_field(ctx);
   read_wind_coefficient_tables(ctx, unit);

@@ -23,8 +23,6 @@ struct Implausible {
 // The sign of v: 1, -1, or 0 for 0.
 int sign_of(double v) { return (v > 0.0) - (v < 0.0); }
 
-double wrapped_angle(double a) { return std::remainder(a, 2.0 * 3.14159265358979323846); }
-
 // The axes of the file: with the vertical axis as z the reader turned the
 // lateral axis, and with it the signs of the direction angles and
 // curvatures; a message gives them as the file does.
@@ -49,7 +47,7 @@ struct SegmentTurn {
 SegmentTurn segment_turn(const TrackModel& tm, std::int32_t i, std::int32_t j) {
   const double k1 = tm.control_points(i, j, 5), k2 = tm.control_points(i, j + 1, 5);
   const double ds = static_cast<double>(tm.control_points(i, j + 1, 6)) - tm.control_points(i, j, 6);
-  return {wrapped_angle(static_cast<double>(tm.control_points(i, j + 1, 4)) - tm.control_points(i, j, 4)),
+  return {direction_turn(tm.control_points(i, j, 4), tm.control_points(i, j + 1, 4)),
           0.5 * (k1 + k2) * ds, k1 * k2 >= 0.0};
 }
 
@@ -78,6 +76,8 @@ std::string way_text(int way, const FileAxes& axes) {
 }
 
 }  // namespace
+
+double direction_turn(double from, double to) { return std::remainder(to - from, 2.0 * 3.14159265358979323846); }
 
 std::string cant_readings(float cant, float gauge) {
   const float from_mm = std::asin(std::clamp(cant / 1000.0f / gauge, -1.0f, 1.0f));
@@ -123,7 +123,8 @@ void warn_of_implausible_rail_locations(RunContext& ctx) {
   if (gauges.any()) {
     const Implausible& g = gauges.first();
     file.warn(g.record,
-              {"gauge " + value_text(g.value) + " m", "outside the 0.5 to 2.5 m of any railway" + gauges.more_alike("track"),
+              {"gauge " + value_text(g.value) + " m",
+               "outside the 0.5 to 2.5 m of any railway" + gauges.more_alike("track"),
                (g.value > kWidestGauge ? "probably millimetres (" + value_text(g.value / 1000.0f) + " m)"
                                        : std::string("probably not metres")) +
                    "; the gauge is the distance of the two contact points in metres (about 1.5 m on standard gauge)"});
@@ -174,8 +175,8 @@ void warn_of_curves_turned_the_wrong_way(RunContext& ctx) {
               {"cant " + value_text(tm.control_points(i, p, 7)) + " rad on a curve toward " + way_text(way, axes),
                "raising the inner rail" + cants.more_alike("control point"),
                "probably the cant's sign: a positive cant raises rail 1, on the " + way_text(-1, axes) +
-                   " side, the outer rail of a curve toward " + way_text(1, axes) + " and the inner rail of one toward " +
-                   way_text(-1, axes)});
+                   " side, the outer rail of a curve toward " + way_text(1, axes) +
+                   " and the inner rail of one toward " + way_text(-1, axes)});
   }
 }
 

@@ -28,6 +28,10 @@ inline constexpr float kWidestGauge = 2.5f;         // m
 inline constexpr float kTurnRounding = 0.002f;
 inline constexpr float kCantRounding = 0.001f;
 
+// The turn from direction angle `from` to `to` (rad), within half a turn
+// either way: the angles of one heading may differ by whole turns.
+double direction_turn(double from, double to);
+
 // A cant read as millimetres of rise across the gauge and as degrees: what
 // the value would be in radians, read either way, for a message on a cant
 // typed in another unit.

@@ -42,6 +42,14 @@ void warn_of_implausible_mean_wind(RunContext& ctx) {
   }
 }
 
+namespace {
+
+// The most points beyond those that the distance to the track's end asks
+// for that the advice of the line tries, for the rounding of the spacing.
+constexpr std::int32_t kSpareFieldPoints = 64;
+
+}  // namespace
+
 void warn_of_tracks_beyond_the_wind_field(RunContext& ctx) {
   const WindParameters& w = ctx.wind;
   const TrackModel& tm = ctx.track;
@@ -66,11 +74,13 @@ void warn_of_tracks_beyond_the_wind_field(RunContext& ctx) {
   const float spacing = ctx.wind_field.wind_point_spacing;
   // The field at the same spacing whose last point reaches the track's end:
   // from the points that the distance asks for, as many more as the single
-  // precision of the generation's spacing needs.
-  std::int64_t points = std::max<std::int64_t>(
-      w.wind_point_count + 1, static_cast<std::int64_t>(std::ceil((farthest_end - start) / spacing)) + 1);
+  // precision of the generation's spacing needs (a few at most).
+  const double asked = std::min(std::ceil(static_cast<double>(farthest_end - start) / spacing) + 1.0,
+                                 static_cast<double>(INT32_MAX) - kSpareFieldPoints);
+  std::int64_t points = std::max<std::int64_t>(w.wind_point_count + std::int64_t{1}, static_cast<std::int64_t>(asked));
   float length = static_cast<float>(points) * spacing;
-  while (points < INT32_MAX && short_of(farthest_end, static_cast<std::int32_t>(points), length)) {
+  for (std::int32_t more = 0;
+       more < kSpareFieldPoints && short_of(farthest_end, static_cast<std::int32_t>(points), length); ++more) {
     ++points;
     length = static_cast<float>(points) * spacing;
   }

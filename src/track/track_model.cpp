@@ -81,8 +81,6 @@ double chord_allowance(double chord, const double (&values)[6]) {
 // each.
 constexpr double kDirectionAllowance = 0.05;
 
-double wrapped_angle(double a) { return std::remainder(a, 2.0 * 3.14159265358979323846); }
-
 struct DirectionCheck {
   bool defined;          // false for two points at one place, which no chord joins
   double chord_heading;  // toward increasing arc length
@@ -101,8 +99,7 @@ DirectionCheck direction_check(const TrackModel& tm, std::int32_t i, std::int32_
   const double heading = std::atan2(toward * (z2 - z1), toward * (x2 - x1)) + 0.0;  // no -0
   const double curvature = std::max(std::fabs(tm.control_points(i, j, 5)), std::fabs(tm.control_points(i, j + 1, 5)));
   const double turn = std::max(curvature * std::fabs(ds),
-                               std::fabs(wrapped_angle(static_cast<double>(tm.control_points(i, j + 1, 4)) -
-                                                       tm.control_points(i, j, 4))));
+                               std::fabs(direction_turn(tm.control_points(i, j, 4), tm.control_points(i, j + 1, 4))));
   const double largest = std::max({std::fabs(x1), std::fabs(x2), std::fabs(z1), std::fabs(z2)});
   const double rounding = 2.0 * (0.01 + 5.0E-5 * largest) / chord;
   return {true, heading, 0.5 * turn + kDirectionAllowance + rounding};
@@ -168,7 +165,7 @@ void check_direction_angles(RunContext& ctx) {
       if (!dc.defined) continue;
       for (const std::int32_t p : {j, j + 1}) {
         const double given = tm.control_points(i, p, 4);
-        const double apart = std::fabs(wrapped_angle(given - dc.chord_heading));
+        const double apart = std::fabs(direction_turn(dc.chord_heading, given));
         if (apart <= dc.allowance) continue;
         // In the axes of the file: with the vertical axis as z the angle
         // turns toward +y, and was read with the other sign.

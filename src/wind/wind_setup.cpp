@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "input/wind_coefficient_checks.h"
 #include "input/node_search.h"
 #include "input/read_errors.h"
+#include "input/wind_coefficient_checks.h"
 #include "input/wind_coefficients.h"
 #include "model/file_names.h"
 #include "platform/stop.h"

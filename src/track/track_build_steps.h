@@ -32,10 +32,6 @@ struct InterfaceNodeOffset {
 // the same arc length. Returns where each node stood from its track.
 std::vector<InterfaceNodeOffset> place_interface_nodes_on_tracks(RunContext& ctx);
 
-// One warning line for the interface nodes whose arc length lies beyond the
-// ends of their track: how many and which, and where the tracks run.
-void warn_of_interface_nodes_beyond_the_tracks(RunContext& ctx);
-
 // Tabulates the bridge mode shapes under both rails of every track at its
 // coarse nodes (track_modal_vectors), with the slopes and the vertical
 // curvature of each shape. A bridge with interface nodes none of which lies

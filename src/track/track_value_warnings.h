@@ -1,8 +1,8 @@
 // Warnings for track values that a run can take but that no track has, or
 // that the track's nodes cannot follow: an irregularity far rougher than the
 // roughest track class, a node spacing too coarse for the irregularity's
-// shortest waves, a track far from the bridge under it, end tapers longer
-// together than the track. Each kind gets one line that names the file, the
+// shortest waves, interface nodes beyond the ends of the tracks or far from
+// them, end tapers longer together than the track. Each kind gets one line that names the file, the
 // record and the value, and the run goes on with it.
 #pragma once
 
@@ -38,6 +38,12 @@ void warn_of_implausible_irregularity(RunContext& ctx, bool stored, float min_wa
 // nothing more of it: its mode shapes vary smoothly over many track nodes,
 // which take them where they stand.)
 void warn_of_coarse_track_nodes(RunContext& ctx);
+
+// One warning line for the interface nodes whose arc length lies more than
+// 1 cm beyond the ends of their track, where no rail runs: how many and
+// which (runs of consecutive node numbers, the first few), at what arc
+// lengths, and where the tracks run.
+void warn_of_interface_nodes_beyond_the_tracks(RunContext& ctx);
 
 // How far from the centre line of its track a deck carries it: the outer
 // tracks of a four-track deck lie 7.5 m to either side of its axis, and a

@@ -845,10 +845,10 @@ TEST(TrackModel, ImplausibleValuesWarnAndContradictionsStop) {
        [](TrackBuild& b) {
          b.bridge({{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {30, 0, 0}, {40, 0, 0}, {1000, 0, 0}, {2000, 0, 0}}, 1);
        },
-       warning("Modal_Substructure_Bridge.dat (interface nodes): 2 of the 7 lie beyond the ends of the track nearest "
-               "them in Rails_Location.dat (bridge nodes 106 to 107, at arc lengths 1000 to 2000 m; track 1 runs from "
-               "0 to 40 m): no rail runs over them, and their motion reaches no wheel; probably node coordinates in "
-               "millimetres, or a track too short."),
+       warning("Modal_Substructure_Bridge.dat (interface nodes): 2 of the 7: bridge nodes 106 to 107, at arc "
+               "lengths 1000 to 2000 m, beyond the ends of the track nearest them in Rails_Location.dat, where track 1 "
+               "runs from 0 to 40 m: no rail runs over them, and their motion reaches no wheel: probably node "
+               "coordinates in millimetres, or a track too short; the run goes on with it."),
        false},
       // A node spacing that the irregularity's shortest waves are too short
       // for; end tapers longer together than the track. At the bounds, with
@@ -873,10 +873,10 @@ TEST(TrackModel, ImplausibleValuesWarnAndContradictionsStop) {
        [](TrackBuild& b) {
          b.bridge({{10, 0, 0}, {10.5f, 0, 0}, {11, 0, 0}, {11.5f, 0, 0}, {12, 0, 0}, {-100, 0, 0}, {500, 0, 0}}, 1);
        },
-       warning("Modal_Substructure_Bridge.dat (interface nodes): 2 of the 7 lie beyond the ends of the track nearest "
-               "them in Rails_Location.dat (bridge nodes 106 to 107, at arc lengths -100 to 500 m; track 1 runs from "
-               "0 to 40 m): no rail runs over them, and their motion reaches no wheel; probably node coordinates in "
-               "millimetres, or a track too short."),
+       warning("Modal_Substructure_Bridge.dat (interface nodes): 2 of the 7: bridge nodes 106 to 107, at arc "
+               "lengths -100 to 500 m, beyond the ends of the track nearest them in Rails_Location.dat, where track 1 "
+               "runs from 0 to 40 m: no rail runs over them, and their motion reaches no wheel: probably node "
+               "coordinates in millimetres, or a track too short; the run goes on with it."),
        false},
       // Interface nodes farther from their track's centre line, across it or
       // up or down, than a deck carries a track (10 m): one line names the

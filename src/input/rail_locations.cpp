@@ -5,76 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "input/checks.h"
+#include "input/rail_location_checks.h"
 #include "input/read_errors.h"
 #include "model/file_names.h"
 #include "platform/list_read.h"
 
 namespace tb {
-
-namespace {
-
-// What no railway track has, as typed in "Rails_Location.dat": a curve
-// sharper than a radius of 100 m (a curvature above 0.01 1/m), a cant above
-// 0.2 rad (11.5 degrees; the largest cant in service is near 0.12 rad, 180 mm
-// on standard gauge), a gauge outside 0.5 to 2.5 m. Each gets one warning
-// line, and the run goes on.
-constexpr float kSharpestCurvature = 0.01f;
-constexpr float kSteepestCant = 0.2f;
-constexpr float kNarrowestGauge = 0.5f;
-constexpr float kWidestGauge = 2.5f;
-
-// A value beyond what a track can have: the record that holds it, the value
-// and the gauge of its track.
-struct Implausible {
-  std::string record;
-  float value = 0.0f;
-  float gauge = 0.0f;
-};
-using ImplausibleValues = FirstFinding<Implausible>;
-
-// A cant read as an angle, as millimetres of rise across the gauge and as
-// degrees: what the value would be in radians, read either way.
-std::string cant_readings(float cant, float gauge) {
-  const float from_mm = std::asin(std::clamp(cant / 1000.0f / gauge, -1.0f, 1.0f));
-  const float from_degrees = cant * 0.017453292f;
-  return "as millimetres of rise across the gauge of " + value_text(gauge) + " m it would be " +
-         rounded_text(from_mm) + " rad, as degrees " + rounded_text(from_degrees) + " rad";
-}
-
-// One warning line per kind of implausible value, naming the file, the
-// first record, the value and what it probably is.
-void warn_of_implausible_values(RunContext& ctx, const ImplausibleValues& curvatures, const ImplausibleValues& cants,
-                                const ImplausibleValues& gauges) {
-  const std::int32_t unit = ctx.control.unit_rails_location;
-  const Implausible& curvature = curvatures.first();
-  const Implausible& cant = cants.first();
-  const Implausible& gauge = gauges.first();
-  if (curvatures.any())
-    warn_of_implausible_value(
-        ctx, rails_location_file, unit, curvature.record,
-        "curvature " + value_text(curvature.value) + " 1/m, a curve of radius " +
-            rounded_text(1.0 / std::fabs(curvature.value)) + " m",
-        "sharper than the 100 m (0.01 1/m) of any railway curve" + curvatures.more_alike("control point"),
-        "probably the radius typed for the curvature, which is 1/radius (a radius of " +
-            value_text(std::fabs(curvature.value)) + " m is a curvature of " +
-            rounded_text(1.0 / std::fabs(curvature.value)) + " 1/m)");
-  if (cants.any())
-    warn_of_implausible_value(ctx, rails_location_file, unit, cant.record, "cant " + value_text(cant.value) + " rad",
-                              "beyond the 0.2 rad (11.5 degrees) of any railway track" +
-                                  cants.more_alike("control point"),
-                              "probably millimetres or degrees; the cant is an angle in radians, and " +
-                                  cant_readings(cant.value, cant.gauge));
-  if (gauges.any())
-    warn_of_implausible_value(
-        ctx, rails_location_file, unit, gauge.record, "gauge " + value_text(gauge.value) + " m",
-        "outside the 0.5 to 2.5 m of any railway" + gauges.more_alike("track"),
-        (gauge.value > kWidestGauge ? "probably millimetres (" + value_text(gauge.value / 1000.0f) + " m)"
-                                    : std::string("probably not metres")) +
-            "; the gauge is the distance of the two contact points in metres (about 1.5 m on standard gauge)");
-}
-
-}  // namespace
 
 void read_rail_locations(RunContext& ctx) {
   TrackModel& tm = ctx.track;
@@ -106,7 +42,6 @@ void read_rail_locations(RunContext& ctx) {
   resize_from_counts(ctx, header, tm.track_gauge, tracks);
   tm.track_gauge.fill(1.5f);
   const bool vertical_is_z = ctx.solution.bridge_vertical_is_z == 1;
-  ImplausibleValues curvatures, cants, gauges;
   for (std::int32_t i = 1; i <= tracks; ++i) {
     const std::string track = "track " + std::to_string(i);
     const CountedRecord header = counted_entry("track", i, tracks, tracks_line, "number of control points and gauge");
@@ -120,8 +55,6 @@ void read_rail_locations(RunContext& ctx) {
       stop_with_bad_value(ctx, rails_location_file, unit, track + ": number of control points and gauge",
                           "gauge " + value_text(tm.track_gauge(i)) +
                               " m, must be above 0 (the distance between the contact points of the two rails)");
-    if (tm.track_gauge(i) < kNarrowestGauge || tm.track_gauge(i) > kWidestGauge)
-      gauges.note({track + ": number of control points and gauge", tm.track_gauge(i), tm.track_gauge(i)});
     // A track needs a segment.
     if (tm.control_point_count(i) < 2)
       stop_with_bad_value(ctx, rails_location_file, unit, track + ": number of control points",
@@ -143,8 +76,6 @@ void read_rail_locations(RunContext& ctx) {
                                 ", must lie within -1 to 1 rad (the track-geometry loads take it as the sine of the "
                                 "cant angle): the cant is an angle in radians, and " +
                                 cant_readings(row[6], tm.track_gauge(i)));
-      if (std::fabs(row[6]) > kSteepestCant) cants.note({point, row[6], tm.track_gauge(i)});
-      if (std::fabs(row[4]) > kSharpestCurvature) curvatures.note({point, row[4], tm.track_gauge(i)});
       if (vertical_is_z) {
         // (y, z) = (z, -y); the direction angle and the curvature turn with
         // the lateral axis.
@@ -156,7 +87,6 @@ void read_rail_locations(RunContext& ctx) {
       }
     }
   }
-  warn_of_implausible_values(ctx, curvatures, cants, gauges);
   const std::int32_t option_status = read_list(u, unit, {tm.track_option});
   if (option_status != io_status::end_of_file) {
     check(option_status, "rail geometry option");

@@ -20,8 +20,8 @@ inline constexpr float kCantLimit = 1.0f;
 // vertical and lateral coordinates are turned to the y-up axes, and its
 // direction angle and curvature with the lateral axis. Counts, gauges, cants
 // and the option that no track can have stop the run, as does a file without
-// a track for the bridge's interface nodes; a curvature, cant or gauge that
-// no railway has gets one warning line per kind, and the run goes on.
+// a track for the bridge's interface nodes. The checks of the values read
+// against physics are input/rail_location_checks.h.
 void read_rail_locations(RunContext& ctx);
 
 }  // namespace tb

@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "input/checks.h"
 #include "input/read_errors.h"
 #include "model/file_names.h"
 #include "model/train_walk.h"
@@ -34,38 +33,6 @@ bool read_optional_record(RunContext& ctx, std::int32_t status, const std::strin
 
 [[noreturn]] void wind_bad_value(RunContext& ctx, const std::string& record, const std::string& problem) {
   stop_with_bad_value(ctx, wind_coefficients_file, ctx.control.unit_wind_coefficients, record, problem);
-}
-
-// What no wind has, as typed in row 1: a direction beyond a full turn
-// either way (an angle in degrees: 30 for 0.5236 rad), an air density
-// outside 0.5 to 2 kg/m3 (1.225 at sea level, about 0.7 at 4000 m, 1.4 in the
-// coldest air at sea level; 1225 is g/m3). Each gets one warning line, and
-// the run goes on.
-constexpr float kFullTurn = 6.2831855f;
-constexpr float kThinnestAir = 0.5f;
-constexpr float kDensestAir = 2.0f;
-
-void warn_of_implausible_mean_wind(RunContext& ctx) {
-  const WindParameters& w = ctx.wind;
-  const std::int32_t unit = ctx.control.unit_wind_coefficients;
-  const char* record = "row 1, air density, mean wind speed and direction";
-  if (std::fabs(w.wind_direction) > kFullTurn)
-    warn_of_implausible_value(ctx, wind_coefficients_file, unit, record,
-                              "wind direction " + value_text(w.wind_direction) + " rad",
-                              "beyond the 2 pi (6.283 rad) of a full turn",
-                              "probably degrees (" + rounded_text(w.wind_direction * 0.017453292f) +
-                                  " rad); the direction is an angle in radians");
-  if (w.air_density < kThinnestAir || w.air_density > kDensestAir) {
-    const float per_thousand = w.air_density / 1000.0f, by_thousand = w.air_density * 1000.0f;
-    std::string probably = "probably not kg/m3; air at sea level has 1.225 kg/m3";
-    if (per_thousand >= kThinnestAir && per_thousand <= kDensestAir)
-      probably = "probably g/m3 (" + value_text(per_thousand) + " kg/m3)";
-    else if (by_thousand >= kThinnestAir && by_thousand <= kDensestAir)
-      probably = "probably g/cm3 or t/m3 (" + value_text(by_thousand) + " kg/m3)";
-    warn_of_implausible_value(ctx, wind_coefficients_file, unit, record,
-                              "air density " + value_text(w.air_density) + " kg/m3",
-                              "outside the 0.5 to 2 kg/m3 of air", probably);
-  }
 }
 
 // A check whose own message line stands in place of the data-error line.
@@ -269,7 +236,6 @@ bool read_wind_field_parameters(RunContext& ctx, std::int32_t unit) {
     return false;
   }
   w.wind_on = 1;
-  warn_of_implausible_mean_wind(ctx);
 
   check_wind_read(ctx, read_list(units, unit, {w.wind_field_start}), "row 2, start of the wind field");
   check_wind_read(ctx, read_list(units, unit, {w.turbulence_option}), "row 3, turbulence option");

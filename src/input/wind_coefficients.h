@@ -14,12 +14,25 @@
 
 namespace tb {
 
+// The points of the turbulent field lie this far apart along the line from
+// the field's start (row 2): its length over its number of points (row 4).
+inline float wind_field_point_spacing(float length, std::int32_t points) {
+  return length / static_cast<float>(points);
+}
+
+// The field's last point, start + (points - 1) x spacing: a spacing before
+// the start plus the length. From there on the turbulence lookup has no
+// second point, and the turbulence is 0.
+inline float last_wind_field_point(float start, float length, std::int32_t points) {
+  return start + static_cast<float>(points - 1) * wind_field_point_spacing(length, points);
+}
+
 // Reads rows 1 to 4 of the file open on `unit` from its start into ctx.wind
 // and refuses field parameters that the generation and the turbulence lookup
 // cannot use (a roughness length, reference height, field length or cut-off
-// frequency not above 0, no field point, or fewer than two with turbulence).
-// A wind direction beyond a full turn or an air density that no air has gets
-// one warning line each, and the read goes on. Returns whether the wind is on: a
+// frequency not above 0, no field point, or fewer than two with turbulence);
+// the checks of the values against physics are
+// input/wind_coefficient_checks.h. Returns whether the wind is on: a
 // file that is not there (the console has said so), that is empty, or whose
 // first row gives no positive mean wind speed and air density leaves it off,
 // and is closed. A first row that does not read as numbers stops the run.

@@ -70,28 +70,35 @@ float next_random_number(std::int32_t& state, float& value) {
   return value;
 }
 
+IrregularityLines irregularity_lines(std::int32_t n, float spacing, float min_wavelength, float max_wavelength) {
+  IrregularityLines lines;
+  lines.df = 1.0f / static_cast<float>(n) / spacing;
+  const float f_max = 1.0f / min_wavelength;
+  const float f_min = 1.0f / max_wavelength;
+  std::int32_t k0 = truncate_to_int32(f_min / lines.df);
+  if (k0 < 0) k0 = 0;
+  if (k0 > n) k0 = n;
+  std::int32_t nf = truncate_to_int32(f_max / lines.df - static_cast<float>(k0));
+  if (nf > n - 1 - k0) nf = n - 1 - k0;
+  if (nf < 0) nf = 0;
+  lines.first_bin = k0;
+  lines.count = nf;
+  return lines;
+}
+
 CarriedWavelengths synthesise_irregularity_profiles(std::int32_t spectrum_code, std::int32_t seed,
                                                     float min_wavelength, float max_wavelength, float spacing,
                                                     Array2<float>& profile, ProgressLines* progress) {
   CarriedWavelengths carried;
   const std::int32_t n = profile.extent(1);
-  const float f_max = 1.0f / min_wavelength;
-  const float f_min = 1.0f / max_wavelength;
-  const float df = 1.0f / static_cast<float>(n) / spacing;
-  // Lines on the bins k0 + 1 .. k0 + nf; only bins 1 .. n - 1 (positions 2 to
-  // n and their mirror images) can carry one.
-  std::int32_t k0 = truncate_to_int32(f_min / df);
-  if (k0 < 0) k0 = 0;
-  if (k0 > n) k0 = n;
-  std::int32_t nf = truncate_to_int32(f_max / df - static_cast<float>(k0));
-  if (nf > n - 1 - k0) nf = n - 1 - k0;
-  if (nf < 0) nf = 0;
+  const IrregularityLines lines = irregularity_lines(n, spacing, min_wavelength, max_wavelength);
+  const float df = lines.df;
+  const std::int32_t k0 = lines.first_bin, nf = lines.count;
 
   std::vector<float> freq(static_cast<std::size_t>(nf)), spectrum(static_cast<std::size_t>(nf));
   std::vector<float> phase(3 * static_cast<std::size_t>(nf));
   std::vector<Complex> x(static_cast<std::size_t>(n)), y(static_cast<std::size_t>(n));
-  if (nf > 0) freq[0] = static_cast<float>(k0 + 1) * df;
-  for (std::int32_t j = 1; j < nf; ++j) freq[j] = freq[j - 1] + df;
+  IrregularityLineFrequencies(lines).take(freq.data(), nf);
   std::int32_t state = seed;
   float value = 0.0f;
   for (float& ph : phase) ph = next_random_number(state, value) * two_pi;

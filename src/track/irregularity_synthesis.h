@@ -26,6 +26,41 @@ float stored_irregularity_length(std::int32_t n, float spacing);
 // state := mod(125 state, 2796203) in 32-bit arithmetic; value = state / 2796203.
 float next_random_number(std::int32_t& state, float& value);
 
+// The spectral lines of a profile of n samples at the given spacing over the
+// wavelengths from min_wavelength to max_wavelength, as a generation lays
+// them out: df = 1 / n / spacing apart, on the frequency bins first_bin + 1
+// to first_bin + count, from int(f_min / df) + 1 on (f_min = 1 /
+// max_wavelength) up to f_max = 1 / min_wavelength. Only bins 1 to n - 1
+// (positions 2 to n of the transform, and their mirror images) can carry a
+// line: a band that begins below the first bin or runs beyond the last is
+// cut to them, and one wholly beyond them has no line.
+struct IrregularityLines {
+  float df = 0.0f;
+  std::int32_t first_bin = 0;
+  std::int32_t count = 0;
+};
+IrregularityLines irregularity_lines(std::int32_t n, float spacing, float min_wavelength, float max_wavelength);
+
+// The frequencies of the lines in ascending order, a block at a time (a
+// profile of millions of samples needs no table of its lines to be judged):
+// the first at (first_bin + 1) df, each next one the one before plus df.
+class IrregularityLineFrequencies {
+ public:
+  explicit IrregularityLineFrequencies(const IrregularityLines& lines)
+      : next_(static_cast<float>(lines.first_bin + 1) * lines.df), df_(lines.df) {}
+  // f[0..m) := the next m frequencies.
+  void take(float* f, std::int32_t m) {
+    for (std::int32_t j = 0; j < m; ++j) {
+      f[j] = next_;
+      next_ = next_ + df_;
+    }
+  }
+
+ private:
+  float next_;
+  float df_;
+};
+
 // The long-wave end of the generated profiles, per kind (vertical profile,
 // alignment, cross level): the wavelength of the longest line that carries
 // power (0 when none does), and whether longer lines of the wavelength range
@@ -36,8 +71,8 @@ struct CarriedWavelengths {
 };
 
 // Columns 2, 3, 4 (vertical profile, alignment, cross level) of profile (N
-// rows, N a power of two) := profiles whose lines lie on the frequency bins
-// from 1 / max_wavelength to 1 / min_wavelength, each with the amplitude of
+// rows, N a power of two) := profiles on the lines of irregularity_lines,
+// each with the amplitude of
 // the spectrum of that code and a phase from the generator started at seed;
 // a line whose density is not positive carries no power. spacing is the
 // sample spacing (min_wavelength / 4). Returns the long-wave end per kind.

@@ -5,11 +5,21 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "model/run_context.h"
 #include "platform/array.h"
 
 namespace tb {
+
+// Where an interface node stood from the centre line of its track before it
+// was placed on it, in the frame of the line at its foot.
+struct InterfaceNodeOffset {
+  std::int32_t node = 0;  // its position in the bridge node list
+  float across = 0.0f;    // horizontally across the line, toward +z on a line along +x
+  float above = 0.0f;     // above the line
+  float y = 0.0f, z = 0.0f;  // its own vertical and lateral coordinates
+};
 
 // Assigns every bridge interface node to its track (interface_node_track),
 // rewrites its coordinates as arc length, vertical and lateral position on the
@@ -19,12 +29,8 @@ namespace tb {
 // normal plane of the centre line, from the centre line there (heights and
 // direction interpolated as in the node table), in the frame of the
 // direction and cant there. Warns about two interface nodes of one track at
-// the same arc length.
-void place_interface_nodes_on_tracks(RunContext& ctx);
-
-// One warning line for the interface nodes whose arc length lies beyond the
-// ends of their track: how many and which, and where the tracks run.
-void warn_of_interface_nodes_beyond_the_tracks(RunContext& ctx);
+// the same arc length. Returns where each node stood from its track.
+std::vector<InterfaceNodeOffset> place_interface_nodes_on_tracks(RunContext& ctx);
 
 // Tabulates the bridge mode shapes under both rails of every track at its
 // coarse nodes (track_modal_vectors), with the slopes and the vertical

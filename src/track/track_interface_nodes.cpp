@@ -163,10 +163,12 @@ LineFoot foot_on_track(const TrackModel& tm, std::int32_t i, float x, float y, f
 
 }  // namespace
 
-void place_interface_nodes_on_tracks(RunContext& ctx) {
+std::vector<InterfaceNodeOffset> place_interface_nodes_on_tracks(RunContext& ctx) {
   TrackModel& tm = ctx.track;
   BridgeModalModel& b = ctx.bridge;
   tm.interface_node_track.resize(b.bridge_node_count);
+  std::vector<InterfaceNodeOffset> offsets;
+  offsets.reserve(static_cast<std::size_t>(std::max(b.interface_node_count, 0)));
   for (std::int32_t p = 1; p <= b.interface_node_count; ++p) {
     const std::int32_t n = b.interface_nodes(p);
     if (n < 1 || n > b.bridge_node_count)
@@ -195,6 +197,7 @@ void place_interface_nodes_on_tracks(RunContext& ctx) {
     // The frame of the line at the foot: its direction and its cant there.
     const float c = std::cos(foot.theta), s = std::sin(foot.theta);
     const float e = foot.e, v = foot.v;
+    offsets.push_back({n, e, v, y, z});
     const float sp = std::sin(foot.cant);
     const float cp = std::sqrt(1.0f - sp * sp);
     // The point of the centre line that the shapes are carried to: e across
@@ -254,76 +257,7 @@ void place_interface_nodes_on_tracks(RunContext& ctx) {
     }
   }
   if (coincident) ctx.console.pause();
-}
-
-void warn_of_interface_nodes_beyond_the_tracks(RunContext& ctx) {
-  const TrackModel& tm = ctx.track;
-  const BridgeModalModel& b = ctx.bridge;
-  // A node this far beyond the first or last control point of its track
-  // (the nearest one) lies where no rail runs.
-  constexpr float kBeyond = 0.01f;
-  std::int32_t off = 0;
-  float s_low = 0.0f, s_high = 0.0f;
-  std::string nodes;
-  // Their node numbers as runs of consecutive numbers, the first few runs.
-  bool in_run = false;
-  std::int32_t run_first = 0, run_last = 0, runs = 0;
-  constexpr std::int32_t kRunsNamed = 8;
-  const auto close_run = [&] {
-    if (!in_run) return;
-    if (++runs <= kRunsNamed) {
-      if (runs > 1) nodes += ", ";
-      nodes += std::to_string(run_first);
-      if (run_last != run_first) nodes += " to " + std::to_string(run_last);
-    } else if (runs == kRunsNamed + 1) {
-      nodes += ", ...";
-    }
-    in_run = false;
-  };
-  std::vector<bool> track_named(static_cast<std::size_t>(std::max(tm.track_count, 0)) + 1, false);
-  for (std::int32_t p = 1; p <= b.interface_node_count; ++p) {
-    const std::int32_t n = b.interface_nodes(p);
-    const std::int32_t track = tm.interface_node_track(n);
-    const float s = b.node_coordinates(n, 1);
-    const float s1 = tm.control_points(track, 1, 6), s2 = tm.control_points(track, tm.control_point_count(track), 6);
-    if (s >= std::min(s1, s2) - kBeyond && s <= std::max(s1, s2) + kBeyond) {
-      close_run();
-      continue;
-    }
-    s_low = off == 0 ? s : std::min(s_low, s);
-    s_high = off == 0 ? s : std::max(s_high, s);
-    ++off;
-    track_named[static_cast<std::size_t>(track)] = true;
-    const std::int32_t number = b.node_numbers(n);
-    if (in_run && number == run_last + 1) {
-      run_last = number;
-    } else {
-      close_run();
-      in_run = true;
-      run_first = run_last = number;
-    }
-  }
-  close_run();
-  if (off == 0) return;
-  std::string tracks;
-  for (std::int32_t i = 1; i <= tm.track_count; ++i) {
-    if (!track_named[static_cast<std::size_t>(i)]) continue;
-    const float s1 = tm.control_points(i, 1, 6), s2 = tm.control_points(i, tm.control_point_count(i), 6);
-    tracks += (tracks.empty() ? "" : ", ") + std::string("track ") + std::to_string(i) + " runs from " +
-              value_text(std::min(s1, s2)) + " to " + value_text(std::max(s1, s2)) + " m";
-  }
-  std::string where = off == 1 ? "bridge node " : "bridge nodes ";
-  where += nodes;
-  where += off == 1 ? ", at arc length " : ", at arc lengths ";
-  where += value_text(s_low);
-  if (off > 1) where += " to " + value_text(s_high);
-  ctx.console.line(" Warning: " + unit_file_name(ctx, ctx.control.unit_bridge_master, bridge_master_file) +
-                   " (interface nodes): " + std::to_string(off) + " of the " + std::to_string(b.interface_node_count) +
-                   " lie beyond the ends of the track nearest them in " +
-                   unit_file_name(ctx, ctx.control.unit_rails_location, rails_location_file) + " (" + where +
-                   " m; " + tracks +
-                   "): no rail runs over them, and their motion reaches no wheel; probably node coordinates in "
-                   "millimetres, or a track too short.");
+  return offsets;
 }
 
 }  // namespace tb

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "input/rail_location_checks.h"
 #include "input/rail_locations.h"
 #include "input/read_errors.h"
 #include "model/file_names.h"
@@ -80,8 +81,6 @@ double chord_allowance(double chord, const double (&values)[6]) {
 // each.
 constexpr double kDirectionAllowance = 0.05;
 
-double wrapped_angle(double a) { return std::remainder(a, 2.0 * 3.14159265358979323846); }
-
 struct DirectionCheck {
   bool defined;          // false for two points at one place, which no chord joins
   double chord_heading;  // toward increasing arc length
@@ -100,8 +99,7 @@ DirectionCheck direction_check(const TrackModel& tm, std::int32_t i, std::int32_
   const double heading = std::atan2(toward * (z2 - z1), toward * (x2 - x1)) + 0.0;  // no -0
   const double curvature = std::max(std::fabs(tm.control_points(i, j, 5)), std::fabs(tm.control_points(i, j + 1, 5)));
   const double turn = std::max(curvature * std::fabs(ds),
-                               std::fabs(wrapped_angle(static_cast<double>(tm.control_points(i, j + 1, 4)) -
-                                                       tm.control_points(i, j, 4))));
+                               std::fabs(direction_turn(tm.control_points(i, j, 4), tm.control_points(i, j + 1, 4))));
   const double largest = std::max({std::fabs(x1), std::fabs(x2), std::fabs(z1), std::fabs(z2)});
   const double rounding = 2.0 * (0.01 + 5.0E-5 * largest) / chord;
   return {true, heading, 0.5 * turn + kDirectionAllowance + rounding};
@@ -167,7 +165,7 @@ void check_direction_angles(RunContext& ctx) {
       if (!dc.defined) continue;
       for (const std::int32_t p : {j, j + 1}) {
         const double given = tm.control_points(i, p, 4);
-        const double apart = std::fabs(wrapped_angle(given - dc.chord_heading));
+        const double apart = std::fabs(direction_turn(dc.chord_heading, given));
         if (apart <= dc.allowance) continue;
         // In the axes of the file: with the vertical axis as z the angle
         // turns toward +y, and was read with the other sign.
@@ -241,6 +239,7 @@ void build_node_table(RunContext& ctx, const Array1<std::int32_t>& own_node_coun
 void build_track_model(RunContext& ctx) {
   TrackModel& tm = ctx.track;
   read_rail_locations(ctx);
+  warn_of_implausible_rail_locations(ctx);
 
   const float h = tm.track_node_spacing;
   Array1<std::int32_t> own_node_count(tm.track_count);
@@ -275,10 +274,12 @@ void build_track_model(RunContext& ctx) {
   tm.own_node_count = own_node_count;
   check_control_point_order(ctx);
   check_direction_angles(ctx);
+  warn_of_curves_turned_the_wrong_way(ctx);
   build_node_table(ctx, own_node_count);
-  place_interface_nodes_on_tracks(ctx);
+  const std::vector<InterfaceNodeOffset> offsets = place_interface_nodes_on_tracks(ctx);
   tabulate_track_mode_shapes(ctx, own_node_count);
   warn_of_interface_nodes_beyond_the_tracks(ctx);
+  warn_of_tracks_far_from_their_bridge(ctx, offsets);
   warn_of_coarse_track_nodes(ctx);
   warn_of_tapers_longer_than_the_track(ctx, own_node_count);
   apply_rail_geometry_option(ctx, own_node_count);

@@ -1,15 +1,17 @@
 // Warnings for track values that a run can take but that no track has, or
 // that the track's nodes cannot follow: an irregularity far rougher than the
 // roughest track class, a node spacing too coarse for the irregularity's
-// shortest waves or for the bridge's interface nodes, end tapers longer
-// together than the track. Each kind gets one line that names the file, the
+// shortest waves, interface nodes beyond the ends of the tracks or far from
+// them, end tapers longer together than the track. Each kind gets one line that names the file, the
 // record and the value, and the run goes on with it.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "model/run_context.h"
 #include "platform/array.h"
+#include "track/track_build_steps.h"
 
 namespace tb {
 
@@ -31,12 +33,32 @@ inline constexpr double kRoughestClassFactor = 3.0;
 void warn_of_implausible_irregularity(RunContext& ctx, bool stored, float min_wavelength, float max_wavelength);
 
 // One warning line when the track node spacing is longer than half the
-// shortest wavelength that the irregularity carries (the rails, taken at the
-// nodes, miss its shorter waves), and one when it is longer than the mean
-// spacing of a track's interface nodes along it (the rails miss the bridge's
-// shape between them). Made once the interface nodes are placed on the
-// tracks.
+// shortest wavelength that the irregularity carries: the rails, taken at the
+// nodes, miss its shorter waves. (A bridge meshed finer than the track asks
+// nothing more of it: its mode shapes vary smoothly over many track nodes,
+// which take them where they stand.)
 void warn_of_coarse_track_nodes(RunContext& ctx);
+
+// One warning line for the interface nodes whose arc length lies more than
+// 1 cm beyond the ends of their track, where no rail runs: how many and
+// which (runs of consecutive node numbers, the first few), at what arc
+// lengths, and where the tracks run.
+void warn_of_interface_nodes_beyond_the_tracks(RunContext& ctx);
+
+// How far from the centre line of its track a deck carries it: the outer
+// tracks of a four-track deck lie 7.5 m to either side of its axis, and a
+// deck's nodes (its girder's axis, the chord that carries the track) lie a
+// few metres below its rails at most.
+inline constexpr float kFarthestTrackFromDeck = 10.0f;  // m
+
+// One warning line when an interface node stood farther than
+// kFarthestTrackFromDeck from the centre line of its track, across it or up
+// or down, before it was placed on it (its motion is carried over that
+// distance to the rails): a track height in another datum (101.6 for 1.6 m),
+// or the track's vertical and lateral coordinates swapped on a bridge
+// modelled at its elevation. The line names the farthest node and counts
+// the rest.
+void warn_of_tracks_far_from_their_bridge(RunContext& ctx, const std::vector<InterfaceNodeOffset>& offsets);
 
 // One warning line when the two end tapers of the irregularity together are
 // longer than a track: they meet, and the irregularity nowhere on the track

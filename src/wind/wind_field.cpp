@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "input/wind_coefficients.h"
 #include "numerics/fft.h"
 #include "numerics/truncation.h"
 #include "platform/math_constants.h"
@@ -98,7 +99,7 @@ void taper_field(WindField& w, std::int32_t taper_points, std::int32_t taper_sam
 WindFieldGrid plan_wind_field_grid(const WindParameters& wind) {
   WindFieldGrid g;
   g.time_step = 0.5f / wind.cutoff_frequency;
-  g.point_spacing = wind.wind_field_length / static_cast<float>(wind.wind_point_count);
+  g.point_spacing = wind_field_point_spacing(wind.wind_field_length, wind.wind_point_count);
   // N = 2^e with e = INT(log2(nT) + 0.5), nT = INT(T / dt); no samples below
   // one step (the logarithm of 0 is never taken).
   const float steps = wind.wind_duration / g.time_step;

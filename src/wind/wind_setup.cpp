@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "input/checks.h"
 #include "input/node_search.h"
 #include "input/read_errors.h"
+#include "input/wind_coefficient_checks.h"
 #include "input/wind_coefficients.h"
 #include "model/file_names.h"
 #include "platform/stop.h"
@@ -51,48 +51,6 @@ void check_field_parameters(RunContext& ctx) {
                           " s");
 }
 
-// A track end beyond the field's end by more than this (m) is not a field
-// laid to the track's end with its values rounded to the centimetre.
-constexpr float kFieldEndTolerance = 0.01f;
-
-// The turbulence reaches along the line from the field's start over its
-// length (to its last point: the lookup takes two neighbouring points).
-// Beyond it a vehicle, or a bridge element, has the mean wind alone: where a
-// track runs on past the field, the turbulence stops in one step there. One
-// warning line names the first such track, the field's end and the length
-// that reaches the track's end.
-void warn_of_tracks_beyond_the_wind_field(RunContext& ctx) {
-  const WindParameters& w = ctx.wind;
-  const TrackModel& tm = ctx.track;
-  if (w.wind_on != 1 || w.turbulence_option != 1) return;
-  const float field_end = w.wind_field_start + w.wind_field_length;
-  struct Track {
-    std::int32_t track = 0;
-    float end = 0.0f;
-  };
-  FirstFinding<Track> beyond;  // keeps the farthest
-  for (std::int32_t i = 1; i <= tm.track_count; ++i) {
-    const float track_end =
-        std::max(tm.control_points(i, 1, 6), tm.control_points(i, tm.control_point_count(i), 6));
-    if (track_end > field_end + kFieldEndTolerance) beyond.note({i, track_end}, track_end > beyond.first().end);
-  }
-  if (!beyond.any()) return;
-  const auto [farthest, farthest_end] = beyond.first();
-  const float spacing = w.wind_field_length / static_cast<float>(w.wind_point_count);
-  const float needed = farthest_end - w.wind_field_start;
-  const float last_point = w.wind_field_start + static_cast<float>(w.wind_point_count - 1) * spacing;
-  warn_of_implausible_value(
-      ctx, wind_coefficients_file, ctx.control.unit_wind_coefficients, "row 4, field parameters",
-      "field length " + value_text(w.wind_field_length) + " m from the field's start at " +
-          value_text(w.wind_field_start) + " m (row 2), to " + value_text(field_end) + " m",
-      "short of track " + std::to_string(farthest) + ", which runs to " + value_text(farthest_end) + " m" +
-          beyond.more_alike("track") + ": from the field's last point, at " + value_text(last_point) +
-          " m, the turbulence stops in one step and is 0 beyond",
-      "probably a field too short for the track; a length of " + value_text(needed) + " m (" +
-          std::to_string(static_cast<std::int64_t>(std::ceil(needed / spacing))) + " points for the spacing of " +
-          value_text(spacing) + " m) reaches its end");
-}
-
 }  // namespace
 
 void sort_pairs_ascending(std::int32_t* values, float* keys, std::int32_t n) {
@@ -132,6 +90,7 @@ void map_and_sort_wind_node_groups(RunContext& ctx) {
 
 void set_up_wind(RunContext& ctx, std::int32_t& unit) {
   if (!read_wind_field_parameters(ctx, unit)) return;
+  warn_of_implausible_mean_wind(ctx);
   check_field_parameters(ctx);
   generate_turbulent_wind_field(ctx);
   read_wind_coefficient_tables(ctx, unit);

@@ -13,9 +13,11 @@ namespace tb {
 // Reads the file open on `unit` from its start into ctx.wind, generating the
 // turbulent wind field between its field parameters and its coefficient
 // tables, then maps the group nodes onto bridge node positions sorted along
-// the line. A file that is not there, or whose first record gives no
-// positive mean wind speed and air density, leaves the wind off. Input
-// errors stop the run.
+// the line, and makes the checks of input/wind_coefficient_checks.h (the
+// mean wind once it is read, the field's reach along the tracks at the end).
+// A file that is not there, or whose first record gives no positive mean
+// wind speed and air density, leaves the wind off. Input errors stop the
+// run.
 void set_up_wind(RunContext& ctx, std::int32_t& unit);
 
 // Sorts keys(1..n) ascending by neighbour exchanges (equal keys keep their

@@ -43,18 +43,17 @@ TEST(RailLocations, VerticalAxisAsZTurnsThePointsToTheYUpAxes) {
   EXPECT_FALSE(r.t->units.is_open(r.t->control.unit_rails_location));
 }
 
-TEST(RailLocations, ImplausibleValuesWarnAndCantsBeyondOneRadStop) {
-  // Values no track has (a curvature above 0.01 1/m, a cant above 0.2 rad, a
-  // gauge outside 0.5 to 2.5 m) warn in one line each and the read goes on;
-  // a cant beyond 1 rad at a point stops it.
+TEST(RailLocations, CantsBeyondOneRadStop) {
+  // A cant beyond 1 rad at a point stops the read, saying what it would be
+  // read as millimetres or degrees. (The values that no railway has and that
+  // a run can take are judged by input/rail_location_checks.h.)
   const auto refused = [](std::string_view record, std::string_view problem) {
     return test::data_error_line("\\Rails_Location.dat",
                                  "Rails_Location.dat (" + std::string(record) + "): bad value " + std::string(problem));
   };
-  const auto warning = [](std::string_view text) { return " Warning: " + std::string(text) + "\n"; };
-  // Two points, 40 m apart along x, with the gauge, curvature and cant given.
-  const auto line = [](const char* gauge, const char* curvature2, const char* cant2) {
-    return std::string("1 2\n1\n2 ") + gauge + "\n0 0 0 0 0 0 0\n40 0 0 0 " + curvature2 + " 40 " + cant2 + "\n0\n";
+  // Two points, 40 m apart along x, with the cant of the second given.
+  const auto line = [](const char* cant2) {
+    return std::string("1 2\n1\n2 1.5\n0 0 0 0 0 0 0\n40 0 0 0 0 40 ") + cant2 + "\n0\n";
   };
   const std::string cant_in_radians = ": the cant is an angle in radians, and as millimetres of rise across the gauge "
                                       "of 1.5 m it would be ";
@@ -62,49 +61,20 @@ TEST(RailLocations, ImplausibleValuesWarnAndCantsBeyondOneRadStop) {
     const char* what;
     std::string rails;
     std::string console;
-    bool stops;
   } cases[] = {
-      {"a curvature typed as a radius", line("1.5", "4000", "0"),
-       warning("Rails_Location.dat (track 1, control point 2): curvature 4000 1/m, a curve of radius 0.00025 m, "
-               "sharper than the 100 m (0.01 1/m) of any railway curve: probably the radius typed for the curvature, "
-               "which is 1/radius (a radius of 4000 m is a curvature of 0.00025 1/m); the run goes on with it."),
-       false},
-      {"radii at two points", "1 2\n1\n2 1.5\n0 0 0 0 -300 0 0\n40 0 0 0 300 40 0\n",
-       warning("Rails_Location.dat (track 1, control point 1): curvature -300 1/m, a curve of radius 0.003333 m, "
-               "sharper than the 100 m (0.01 1/m) of any railway curve (and 1 more control point alike): probably "
-               "the radius typed for the curvature, which is 1/radius (a radius of 300 m is a curvature of 0.003333 "
-               "1/m); the run goes on with it."),
-       false},
-      {"a cant typed in millimetres", line("1.5", "0", "150"),
+      {"a cant typed in millimetres", line("150"),
        refused("track 1, control point 2", "cant 150, must lie within -1 to 1 rad (the track-geometry loads take it "
                                            "as the sine of the cant angle)" +
-                                               cant_in_radians + "0.1002 rad, as degrees 2.618 rad"),
-       true},
-      {"a cant of -1.5 rad", line("1.5", "0", "-1.5"),
+                                               cant_in_radians + "0.1002 rad, as degrees 2.618 rad")},
+      {"a cant of -1.5 rad", line("-1.5"),
        refused("track 1, control point 2", "cant -1.5, must lie within -1 to 1 rad (the track-geometry loads take it "
                                            "as the sine of the cant angle)" +
-                                               cant_in_radians + "-0.001 rad, as degrees -0.02618 rad"),
-       true},
-      {"a steep cant", line("1.5", "0", "0.3"),
-       warning("Rails_Location.dat (track 1, control point 2): cant 0.3 rad, beyond the 0.2 rad (11.5 degrees) of "
-               "any railway track: probably millimetres or degrees; the cant is an angle in radians, and as "
-               "millimetres of rise across the gauge of 1.5 m it would be 0.0002 rad, as degrees 0.005236 rad; the "
-               "run goes on with it."),
-       false},
-      {"a gauge in millimetres", line("1435", "0", "0"),
-       warning("Rails_Location.dat (track 1: number of control points and gauge): gauge 1435 m, outside the 0.5 to "
-               "2.5 m of any railway: probably millimetres (1.435 m); the gauge is the distance of the two contact "
-               "points in metres (about 1.5 m on standard gauge); the run goes on with it."),
-       false},
-      {"a gauge of 0.3 m", line("0.3", "0", "0"),
-       warning("Rails_Location.dat (track 1: number of control points and gauge): gauge 0.3 m, outside the 0.5 to 2.5 "
-               "m of any railway: probably not metres; the gauge is the distance of the two contact points in metres "
-               "(about 1.5 m on standard gauge); the run goes on with it."),
-       false},
+                                               cant_in_radians + "-0.001 rad, as degrees -0.02618 rad")},
+      {"a cant of 1 rad", line("1"), ""},
   };
   for (const auto& c : cases) {
     RailsRead r(c.rails);
-    if (c.stops)
+    if (!c.console.empty())
       EXPECT_EQ(r.read_stop(), 1) << c.what;
     else
       r.read();

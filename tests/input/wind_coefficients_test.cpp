@@ -68,39 +68,6 @@ TEST(WindCoefficientsFile, ReadsEveryRow) {
   EXPECT_EQ(w.wind_group_set(2), 2);
 }
 
-TEST(WindCoefficientsFile, AMeanWindThatNoWindHasWarnsAndTheReadGoesOn) {
-  // A direction beyond a full turn, an air density outside 0.5 to 2 kg/m3;
-  // the values at the bounds pass.
-  const std::string head = " Warning: Wind_Coefficients.dat (row 1, air density, mean wind speed and direction): ";
-  const std::string goes_on = "; the run goes on with it.\n";
-
-  const struct {
-    const char* row1;
-    std::string console;
-  } cases[] = {
-      {"1.225 25 30", head + "wind direction 30 rad, beyond the 2 pi (6.283 rad) of a full turn: probably degrees "
-                             "(0.5236 rad); the direction is an angle in radians" + goes_on},
-      {"1.225 25 -90", head + "wind direction -90 rad, beyond the 2 pi (6.283 rad) of a full turn: probably degrees "
-                              "(-1.571 rad); the direction is an angle in radians" + goes_on},
-      {"1225 25 0", head + "air density 1225 kg/m3, outside the 0.5 to 2 kg/m3 of air: probably g/m3 (1.225 kg/m3)" +
-                        goes_on},
-      {"0.001225 25 0", head + "air density 0.001225 kg/m3, outside the 0.5 to 2 kg/m3 of air: probably g/cm3 or "
-                               "t/m3 (1.225 kg/m3)" + goes_on},
-      {"12.25 25 0", head + "air density 12.25 kg/m3, outside the 0.5 to 2 kg/m3 of air: probably not kg/m3; air at sea level has "
-                         "1.225 kg/m3" + goes_on},
-      {"2 25 -6.2831855", ""},
-      {"0.5 25 6.2831855", ""},
-  };
-  for (const auto& c : cases) {
-    std::vector<std::string> lines = base_lines();
-    lines[0] = c.row1;
-    WindInput in(join(lines));
-    in.read();
-    EXPECT_EQ(in.t.console(), c.console) << c.row1;
-    EXPECT_EQ(in.t->wind.wind_group_count, 2) << c.row1;
-  }
-}
-
 TEST(WindCoefficientsFile, AFileThatIsNotThereHasNoWind) {
   WindInput in("");
   RunContext& c = *in.t;

@@ -845,15 +845,15 @@ TEST(TrackModel, ImplausibleValuesWarnAndContradictionsStop) {
        [](TrackBuild& b) {
          b.bridge({{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {30, 0, 0}, {40, 0, 0}, {1000, 0, 0}, {2000, 0, 0}}, 1);
        },
-       warning("Modal_Substructure_Bridge.dat (interface nodes): 2 of the 7 lie beyond the ends of the track nearest "
-               "them in Rails_Location.dat (bridge nodes 106 to 107, at arc lengths 1000 to 2000 m; track 1 runs from "
-               "0 to 40 m): no rail runs over them, and their motion reaches no wheel; probably node coordinates in "
-               "millimetres, or a track too short."),
+       warning("Modal_Substructure_Bridge.dat (interface nodes): 2 of the 7: bridge nodes 106 to 107, at arc "
+               "lengths 1000 to 2000 m, beyond the ends of the track nearest them in Rails_Location.dat, where track 1 "
+               "runs from 0 to 40 m: no rail runs over them, and their motion reaches no wheel: probably node "
+               "coordinates in millimetres, or a track too short; the run goes on with it."),
        false},
-      // A node spacing that the irregularity's shortest waves or the bridge's
-      // interface nodes (1 m apart on the track, the two beyond it left out)
-      // are too short for; end tapers longer together than the track. At the
-      // bounds, and with an irregularity scaled to nothing, nothing is said.
+      // A node spacing that the irregularity's shortest waves are too short
+      // for; end tapers longer together than the track. At the bounds, with
+      // an irregularity scaled to nothing, and under a bridge meshed finer
+      // than the track, nothing is said.
       {"nodes 1 m apart, shortest wavelength 1.9 m", line("1.5", "0", "0"), false,
        [](TrackBuild& b) { b.t->irregularity.shortest_wavelength = 1.9f; },
        warning("Rails_Location.dat (header: track node spacing): track node spacing 1 m, longer than half the 1.9 m "
@@ -873,14 +873,42 @@ TEST(TrackModel, ImplausibleValuesWarnAndContradictionsStop) {
        [](TrackBuild& b) {
          b.bridge({{10, 0, 0}, {10.5f, 0, 0}, {11, 0, 0}, {11.5f, 0, 0}, {12, 0, 0}, {-100, 0, 0}, {500, 0, 0}}, 1);
        },
-       warning("Modal_Substructure_Bridge.dat (interface nodes): 2 of the 7 lie beyond the ends of the track nearest "
-               "them in Rails_Location.dat (bridge nodes 106 to 107, at arc lengths -100 to 500 m; track 1 runs from "
-               "0 to 40 m): no rail runs over them, and their motion reaches no wheel; probably node coordinates in "
-               "millimetres, or a track too short.") +
-           warning("Rails_Location.dat (header: track node spacing): track node spacing 1 m, longer than the 0.5 m "
-                   "mean spacing of the interface nodes of Modal_Substructure_Bridge.dat along track 1: probably too "
-                   "coarse: the rails take the bridge's mode shapes at track nodes only, and miss its shape between "
-                   "its interface nodes; a spacing of 0.5 m or less follows them; the run goes on with it."),
+       warning("Modal_Substructure_Bridge.dat (interface nodes): 2 of the 7: bridge nodes 106 to 107, at arc "
+               "lengths -100 to 500 m, beyond the ends of the track nearest them in Rails_Location.dat, where track 1 "
+               "runs from 0 to 40 m: no rail runs over them, and their motion reaches no wheel: probably node "
+               "coordinates in millimetres, or a track too short; the run goes on with it."),
+       false},
+      // Interface nodes farther from their track's centre line, across it or
+      // up or down, than a deck carries a track (10 m): one line names the
+      // farthest and what the numbers point to. A track 2.5 m off the
+      // girder's axis, or 10 m above it, passes.
+      {"a track 2.5 m off its girder's axis", line("1.5", "0", "0"), false,
+       [](TrackBuild& b) { b.bridge({{10, -1.6f, 2.5f}, {20, -1.6f, 2.5f}, {30, -1.6f, 2.5f}}, 1); }, "", false},
+      {"a track 10 m above its bridge", line("1.5", "0", "0"), false,
+       [](TrackBuild& b) { b.bridge({{10, -10, 0}, {20, -10, 0}, {30, -10, 0}}, 1); }, "", false},
+      {"a track height typed 101.6 for 1.6", line("1.5", "0", "0"), false,
+       [](TrackBuild& b) { b.bridge({{10, -101.6f, 0}, {20, -101.6f, 0}, {30, -101.7f, 0}}, 1); },
+       warning("Rails_Location.dat (track 1): interface node 103 of Modal_Substructure_Bridge.dat stands 101.7 m "
+               "below the track's centre line and 0 m across it, farther from it than the 10 m at which any deck "
+               "carries a track (and 2 more interface nodes alike): probably track heights in another datum or unit "
+               "than the bridge's nodes: the vertical coordinate of a control point is the height of the track's "
+               "centre line in the bridge's axes; the run goes on with it."),
+       false},
+      {"a bridge at 20 m, the track's heights and lateral positions swapped",
+       "1 2\n1\n2 1.5\n0 0 21.6 0 0 0 0\n40 0 21.6 0 0 40 0\n0\n", false,
+       [](TrackBuild& b) { b.bridge({{10, 20, 0}, {20, 20, 0}, {30, 20, 0}}, 1); },
+       warning("Rails_Location.dat (track 1): interface node 101 of Modal_Substructure_Bridge.dat stands 20 m above "
+               "the track's centre line and 21.6 m across it, farther from it than the 10 m at which any deck "
+               "carries a track (and 2 more interface nodes alike): probably the vertical and lateral coordinates of "
+               "the track's control points swapped: exchanged, they put the track over the node; the run goes on "
+               "with it."),
+       false},
+      {"a track 20 m beside its bridge", line("1.5", "0", "0"), false,
+       [](TrackBuild& b) { b.bridge({{10, -1.6f, 20}, {20, -1.6f, 20}, {30, -1.6f, 20}}, 1); },
+       warning("Rails_Location.dat (track 1): interface node 101 of Modal_Substructure_Bridge.dat stands 1.6 m below "
+               "the track's centre line and 20 m across it, farther from it than the 10 m at which any deck carries "
+               "a track (and 2 more interface nodes alike): probably a lateral position of the track in another datum than the bridge's nodes, or an "
+               "interface node that carries no track; the run goes on with it."),
        false},
       {"nodes 1 m apart, interface nodes 1 m apart", line("1.5", "0", "0"), false,
        [](TrackBuild& b) {

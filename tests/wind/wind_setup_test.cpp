@@ -102,29 +102,41 @@ TEST(WindCoefficients, SmoothingLengthsAgainstTheGeneratedField) {
   }
 }
 
-// The field of the base file runs from 10 m over 40 m, to 50 m, its four
-// points 10 m apart (the last at 40 m). A track that ends beyond 50 m has
-// no turbulence past the field: with turbulence, one line names the track
-// that reaches farthest.
+// The field of the base file starts at 10 m with four points over 40 m, 10 m
+// apart: its last point lies at 40 m, and from there on the turbulence is 0.
+// With turbulence, a track that ends beyond the last point gets one line
+// naming the track that reaches farthest and a field at the same spacing
+// that reaches its end; that field, typed into row 4, is silent.
 TEST(WindCoefficients, ATrackThatRunsPastTheTurbulentFieldWarnsOnce) {
+  const std::string base_field = "0.05 0 20 4 40 2 0 10 5 1";
+  const std::string head = " Warning: Wind_Coefficients.dat (row 4, field parameters): field of 4 points over 40 m "
+                           "from 10 m (row 2), its last point at 40 m, short of track ";
+  const std::string spacing = ": the points lie 10 m apart, the length over the number of points, and from the last "
+                              "one on the turbulence stops in one step and is 0: probably a field ";
   const struct {
     const char* what;
     std::vector<float> track_ends;  // tracks from 0 m to each of these
     const char* turbulence;
+    std::string field;
     std::string console;
   } cases[] = {
-      {"a track to the field's end", {50.0f}, "1", ""},
-      {"a track to 1 cm beyond it", {50.01f}, "1", ""},
-      {"a track to 70 m and one to 60 m", {60.0f, 70.0f}, "1",
-       " Warning: Wind_Coefficients.dat (row 4, field parameters): field length 40 m from the field's start at 10 m "
-       "(row 2), to 50 m, short of track 2, which runs to 70 m (and 1 more track alike): from the field's last point, "
-       "at 40 m, the turbulence stops in one step and is 0 beyond: probably a field too short for the track; a "
-       "length of 60 m (6 points for the spacing of 10 m) reaches its end; the run goes on with it.\n"},
-      {"a track to 70 m without turbulence", {70.0f}, "0", ""},
+      {"a track to the field's last point", {40.0f}, "1", base_field, ""},
+      {"a track to 1 cm beyond it", {40.01f}, "1", base_field, ""},
+      {"a track to the field's start plus its length", {50.0f}, "1", base_field,
+       head + "1, which runs to 50 m" + spacing +
+           "laid to the track's end, whose last point lies a spacing before the start plus the length; 5 points over "
+           "50 m (the same spacing) reach its end; the run goes on with it.\n"},
+      {"a track to 70 m and one to 60 m", {60.0f, 70.0f}, "1", base_field,
+       head + "2, which runs to 70 m (and 1 more track alike)" + spacing +
+           "too short for the track; 7 points over 70 m (the same spacing) reach its end; the run goes on with "
+           "it.\n"},
+      {"the field that the line gives", {60.0f, 70.0f}, "1", "0.05 0 20 7 70 2 0 10 5 1", ""},
+      {"a track to 70 m without turbulence", {70.0f}, "0", base_field, ""},
   };
   for (const auto& cs : cases) {
     std::vector<std::string> lines = base_lines();
     lines[2] = cs.turbulence;
+    lines[3] = cs.field;
     WindInput in(join(lines));
     TrackModel& tm = in.t->track;
     const auto tracks = static_cast<std::int32_t>(cs.track_ends.size());

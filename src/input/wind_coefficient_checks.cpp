@@ -55,8 +55,9 @@ void warn_of_tracks_beyond_the_wind_field(RunContext& ctx) {
   const TrackModel& tm = ctx.track;
   if (w.wind_on != 1 || w.turbulence_option != 1) return;
   const float start = w.wind_field_start;
-  const auto short_of = [&](float track_end, std::int32_t points, float length) {
-    return track_end > last_wind_field_point(start, length, points) + kFieldEndTolerance;
+  const float tolerance = std::max(kFieldEndTolerance, w.smoothing_distance);
+  const auto short_of = [&](float track_end, std::int32_t points, float length, float beyond) {
+    return track_end > last_wind_field_point(start, length, points) + beyond;
   };
   struct Track {
     std::int32_t track = 0;
@@ -66,7 +67,7 @@ void warn_of_tracks_beyond_the_wind_field(RunContext& ctx) {
   for (std::int32_t i = 1; i <= tm.track_count; ++i) {
     const float track_end =
         std::max(tm.control_points(i, 1, 6), tm.control_points(i, tm.control_point_count(i), 6));
-    if (short_of(track_end, w.wind_point_count, w.wind_field_length))
+    if (short_of(track_end, w.wind_point_count, w.wind_field_length, tolerance))
       beyond.note({i, track_end}, track_end > beyond.first().end);
   }
   if (!beyond.any()) return;
@@ -80,7 +81,8 @@ void warn_of_tracks_beyond_the_wind_field(RunContext& ctx) {
   std::int64_t points = std::max<std::int64_t>(w.wind_point_count + std::int64_t{1}, static_cast<std::int64_t>(asked));
   float length = static_cast<float>(points) * spacing;
   for (std::int32_t more = 0;
-       more < kSpareFieldPoints && short_of(farthest_end, static_cast<std::int32_t>(points), length); ++more) {
+       more < kSpareFieldPoints && short_of(farthest_end, static_cast<std::int32_t>(points), length, kFieldEndTolerance);
+       ++more) {
     ++points;
     length = static_cast<float>(points) * spacing;
   }
@@ -91,7 +93,11 @@ void warn_of_tracks_beyond_the_wind_field(RunContext& ctx) {
                  " m from " + value_text(start) + " m (row 2), its last point at " +
                  value_text(last_wind_field_point(start, w.wind_field_length, w.wind_point_count)) + " m",
              "short of track " + std::to_string(farthest) + ", which runs to " + value_text(farthest_end) + " m" +
-                 beyond.more_alike("track") + ": the points lie " + value_text(spacing) +
+                 beyond.more_alike("track") +
+                 (tolerance > kFieldEndTolerance
+                      ? ", beyond the last point by more than the smoothing distance of " + value_text(tolerance) + " m"
+                      : std::string()) +
+                 ": the points lie " + value_text(spacing) +
                  " m apart, the length over the number of points, and from the last one on the turbulence stops "
                  "in one step and is 0",
              std::string(laid_to_the_end ? "probably a field laid to the track's end, whose last point lies a "

@@ -35,7 +35,12 @@ inline constexpr float kFieldEndTolerance = 0.01f;
 // With turbulence, one warning line when a track runs past the field's last
 // point, start + (points - 1) x spacing (the spacing being the field's length
 // over its number of points): from there on the turbulence lookup has no
-// second point, and the turbulence stops in one step and is 0. The line
+// second point, and the turbulence stops in one step and is 0. A track that
+// ends within the smoothing distance of row 4 beyond the last point (the
+// length over which the file asks the field's ends to be tapered off; the
+// example's field of 32 points over its 112 m track ends 3.5 m short, within
+// its 10 m) loses less turbulence than the taper that the file asks for at
+// the field's ends, and gets no line. The line
 // names the track that reaches farthest and the number of points and the
 // field length, at the same spacing, whose last point reaches its end. Made
 // once the field is generated.

@@ -104,13 +104,15 @@ TEST(WindCoefficients, SmoothingLengthsAgainstTheGeneratedField) {
 
 // The field of the base file starts at 10 m with four points over 40 m, 10 m
 // apart: its last point lies at 40 m, and from there on the turbulence is 0.
-// With turbulence, a track that ends beyond the last point gets one line
-// naming the track that reaches farthest and a field at the same spacing
-// that reaches its end; that field, typed into row 4, is silent.
+// With turbulence, a track that ends beyond the last point by more than the
+// smoothing distance (5 m; 1 cm when it is 0) gets one line naming the track
+// that reaches farthest and a field at the same spacing that reaches its
+// end; that field, typed into row 4, is silent.
 TEST(WindCoefficients, ATrackThatRunsPastTheTurbulentFieldWarnsOnce) {
   const std::string base_field = "0.05 0 20 4 40 2 0 10 5 1";
   const std::string head = " Warning: Wind_Coefficients.dat (row 4, field parameters): field of 4 points over 40 m "
                            "from 10 m (row 2), its last point at 40 m, short of track ";
+  const std::string smoothing = ", beyond the last point by more than the smoothing distance of 5 m";
   const std::string spacing = ": the points lie 10 m apart, the length over the number of points, and from the last "
                               "one on the turbulence stops in one step and is 0: probably a field ";
   const struct {
@@ -122,12 +124,18 @@ TEST(WindCoefficients, ATrackThatRunsPastTheTurbulentFieldWarnsOnce) {
   } cases[] = {
       {"a track to the field's last point", {40.0f}, "1", base_field, ""},
       {"a track to 1 cm beyond it", {40.01f}, "1", base_field, ""},
+      {"a track to the smoothing distance beyond it", {45.0f}, "1", base_field, ""},
+      {"a track to 1 cm beyond it without smoothing", {40.01f}, "1", "0.05 0 20 4 40 2 0 10 0 1", ""},
+      {"a track to 2 cm beyond it without smoothing", {40.02f}, "1", "0.05 0 20 4 40 2 0 10 0 1",
+       head + "1, which runs to 40.02 m" + spacing +
+           "laid to the track's end, whose last point lies a spacing before the start plus the length; 5 points over "
+           "50 m (the same spacing) reach its end; the run goes on with it.\n"},
       {"a track to the field's start plus its length", {50.0f}, "1", base_field,
-       head + "1, which runs to 50 m" + spacing +
+       head + "1, which runs to 50 m" + smoothing + spacing +
            "laid to the track's end, whose last point lies a spacing before the start plus the length; 5 points over "
            "50 m (the same spacing) reach its end; the run goes on with it.\n"},
       {"a track to 70 m and one to 60 m", {60.0f, 70.0f}, "1", base_field,
-       head + "2, which runs to 70 m (and 1 more track alike)" + spacing +
+       head + "2, which runs to 70 m (and 1 more track alike)" + smoothing + spacing +
            "too short for the track; 7 points over 70 m (the same spacing) reach its end; the run goes on with "
            "it.\n"},
       {"the field that the line gives", {60.0f, 70.0f}, "1", "0.05 0 20 7 70 2 0 10 5 1", ""},

@@ -161,7 +161,7 @@ void read_rail_locations(RunContext& ctx) {
       tracks > 0 ? "the option stands alone on the line after the " + std::to_string(tm.control_point_count(tracks)) +
                        " control points of track " + std::to_string(tracks) + ", whose count stands on line " +
                        std::to_string(last_points_line) +
-                       ": a control point beyond that count, or a count lowered with its point left in place"
+                       " (a line of seven numbers there is a control point beyond that count)"
                  : std::string();
   if (read_record_unless_at_end(ctx, rails_location_file, unit, {tm.track_option}, "rail geometry option",
                                 option_layout))

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -194,9 +195,10 @@ void check_count_fits_file(RunContext& ctx, std::string_view label, std::int32_t
 
 namespace {
 
-// A word of `line` in which a comma joins two numbers with no blank between
-// them ("1,0", "4,569873"), with what the reads take it for: "\"1,0\" reads
-// as the values 1 and 0". Empty when the line holds no such word.
+// A word of `line` before its comment in which a comma joins two numbers
+// with no blank between them ("1,0", "4,569873"), with what the reads take
+// it for: "\"1,0\" reads as the values 1 and 0". Empty when the line holds
+// no such word.
 std::string comma_joined_numbers(std::string_view line) {
   std::size_t at = 0;
   while (at < line.size()) {
@@ -205,6 +207,9 @@ std::string comma_joined_numbers(std::string_view line) {
     const std::size_t end = std::min(line.find_first_of(" \t", start), line.size());
     at = end;
     const std::string_view word = line.substr(start, end - start);
+    // A comment begins with a letter, "!" or a byte beyond ASCII.
+    const auto first = static_cast<unsigned char>(word.front());
+    if (std::isalpha(first) || first == '!' || first >= 0x80) break;
     if (word.find(',') == std::string_view::npos) continue;
     std::vector<std::string_view> parts;
     bool numbers = true;

@@ -17,12 +17,6 @@ namespace tb {
 
 namespace {
 
-// Every record that the wind needs is read whole (read_record): a file that
-// ends before it, a value in it that does not read as a number, or a number
-// after its values on its line, stops the run. The stations of the vehicles
-// and the node groups may be missing at the end of the file
-// (read_record_unless_at_end).
-
 [[noreturn]] void wind_bad_value(RunContext& ctx, const std::string& record, const std::string& problem) {
   stop_with_bad_value(ctx, wind_coefficients_file, ctx.control.unit_wind_coefficients, record, problem);
 }

@@ -172,8 +172,8 @@ TEST(RailLocations, InputErrorsStopTheRead) {
        nullptr,
        rails_detail("Rails_Location.dat (rail geometry option): line 6 holds 6 more numbers after the record's "
                     "values: the option stands alone on the line after the 2 control points of track 1, whose count "
-                    "stands on line 3: a control point beyond that count, or a count lowered with its point left in "
-                    "place; a text after the values must begin with a letter or \"!\"")},
+                    "stands on line 3 (a line of seven numbers there is a control point beyond that count); a text "
+                    "after the values must begin with a letter or \"!\"")},
       {"no track under interface nodes", "1 2\n0\n0\n", [](RunContext& c) { c.bridge.interface_node_count = 5; },
        rails_detail("Rails_Location.dat (number of tracks): bad value 0, must be 1 or more for the bridge's "
                     "interface nodes")},

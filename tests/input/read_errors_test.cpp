@@ -240,6 +240,8 @@ TEST(RecordEndsItsLine, ACommentMayFollowItsValuesAndANumberMayNot) {
       {"a repeat that the record takes whole", "3*1\n", ""},
       {"a comma after the last value", "1 2 3,\n", ""},
       {"a value too many", "1 2 3 4\n", "case.dat (scale): line 1 holds 1 more number " + left_over},
+      {"a value too many before a comment with a comma", "1 2 3 4  ! 1,5 m\n",
+       "case.dat (scale): line 1 holds 1 more number " + left_over},
       {"numbers left on the record's second line", "1 2\n3 4 5\n",
        "case.dat (scale): line 2 holds 2 more numbers " + left_over},
       {"a repeat that the record takes in part", "4*1\n", "case.dat (scale): line 1 holds 1 more number " + left_over},
@@ -295,8 +297,8 @@ TEST(RecordEndsItsLine, EveryInputFileStopsAtNumbersLeftOnARecordsLine) {
        "\"1,0\" reads as the values 1 and 0: a comma separates values, and the decimal sign is a point" + more},
       {"input/Rails_Location.dat", 3, "  3 1.493   control points of track 1, gauge",
        "input/Rails_Location.dat (rail geometry option): line 7 holds 6 more numbers after the record's values: the "
-       "option stands alone on the line after the 3 control points of track 1, whose count stands on line 3: a "
-       "control point beyond that count, or a count lowered with its point left in place" + more},
+       "option stands alone on the line after the 3 control points of track 1, whose count stands on line 3 (a "
+       "line of seven numbers there is a control point beyond that count)" + more},
       {"input/Rails_Location.dat", 1, "  0.25 4 1",
        "input/Rails_Location.dat (header: track node spacing and largest number of control points): line 1 holds 1 "
        "more number" + too_many},

@@ -41,8 +41,7 @@ void read_brake_parameters(RunContext& ctx) {
   // Every record is needed: a record that cannot be read would leave a set
   // undefined or shift the per-type records.
   auto read = [&](std::initializer_list<ReadTarget> targets, const RecordName& record, std::string_view layout) {
-    check_read_status(ctx, read_list(ctx.units, unit, targets), kLabel, unit, record);
-    check_record_ends_its_own_line(ctx, kLabel, unit, record, layout);
+    read_record(ctx, kLabel, unit, targets, record, layout);
   };
 
   read({bp.brake_set_count}, "number of brake sets", "the number of sets stands on a line of its own");

@@ -124,8 +124,7 @@ void read_rows(RunContext& ctx, std::int32_t unit, Array2<std::int32_t>& a, std:
   for (std::int32_t i = 1; i <= count; ++i)
     targets.push_back(ReadTarget::ints(a.at_ptr(i, 1), static_cast<std::size_t>(columns),
                                        static_cast<std::ptrdiff_t>(a.stride(2))));
-  check_master_read(ctx, read_list(ctx.units, unit, targets), record);
-  check_record_ends_its_line(ctx, bridge_master_file, unit, record);
+  read_record(ctx, bridge_master_file, unit, targets, record);
 }
 
 // The first line that is not blank, taken as text (trailing blanks dropped).
@@ -186,7 +185,9 @@ void check_modal_files_distinct(RunContext& ctx, std::size_t count_line) {
 // The substructure list; header_line holds the header's mode count.
 void read_substructure_list(RunContext& ctx, std::int32_t unit, std::size_t header_line) {
   BridgeModalModel& b = ctx.bridge;
-  check_master_read(ctx, read_list(ctx.units, unit, {b.substructure_count}), "substructure count");
+  read_record(ctx, bridge_master_file, unit, {b.substructure_count}, "substructure count",
+              "the substructure count stands on a line of its own, the first substructure's directory line after "
+              "it");
   const std::int32_t s = b.substructure_count;
   if (s < 0) master_bad_value(ctx, "substructure count", std::to_string(s) + ", must be 0 or more");
   check_count_fits_file(ctx, bridge_master_file, unit, "substructure count", "substructure count", s);
@@ -204,19 +205,15 @@ void read_substructure_list(RunContext& ctx, std::int32_t unit, std::size_t head
     const auto entry = [&](std::string_view part) { return counted_entry("substructure", i, s, count_line, part); };
     read_text_line(ctx, unit, b.substructure_dirs(i), entry("directory line"));
     read_text_line(ctx, unit, b.substructure_files(i), entry("file line"));
-    check_master_read(ctx, read_list(ctx.units, unit, {b.substructure_mode_counts(i)}), entry("mode count"));
-    check_record_ends_its_line(ctx, bridge_master_file, unit, entry("mode count"));
+    read_record(ctx, bridge_master_file, unit, {b.substructure_mode_counts(i)}, entry("mode count"));
     b.substructure_mode_count_lines(i) = static_cast<std::int32_t>(last_read_line(ctx.units, unit));
     // A negative count would shift the following substructures' modes.
     if (b.substructure_mode_counts(i) < 0)
       master_bad_value(ctx, sub + ", mode count",
                        std::to_string(b.substructure_mode_counts(i)) + ", must be 0 or more");
-    check_master_read(
-        ctx,
-        read_list(ctx.units, unit,
-                  {b.damping_frequency_1(i), b.damping_frequency_2(i), b.damping_ratio_1(i), b.damping_ratio_2(i)}),
-        entry("damping frequencies and ratios"));
-    check_record_ends_its_line(ctx, bridge_master_file, unit, entry("damping frequencies and ratios"));
+    read_record(ctx, bridge_master_file, unit,
+                {b.damping_frequency_1(i), b.damping_frequency_2(i), b.damping_ratio_1(i), b.damping_ratio_2(i)},
+                entry("damping frequencies and ratios"));
   }
 
   check_modal_files_distinct(ctx, count_line);
@@ -279,8 +276,7 @@ void read_bridge_modal_master(RunContext& ctx) {
   }
   if (ni >= 1) {
     const CountedRecord interface = counted("interface node", ni, counts_line);
-    check_master_read(ctx, read_list(ctx.units, unit, {b.interface_nodes.span()}), interface);
-    check_record_ends_its_line(ctx, bridge_master_file, unit, interface);
+    read_record(ctx, bridge_master_file, unit, {b.interface_nodes.span()}, interface);
   }
   if (k >= 1) {
     read_rows(ctx, unit, b.spring_elements, k, 4, counted("spring-damper element", k, counts_line, 4));

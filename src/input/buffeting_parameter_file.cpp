@@ -17,11 +17,12 @@ namespace {
 // The file lies in the working directory: its name carries no backslash.
 
 // One record; the panel model is only usable whole, so a read that fails
-// (also at the end of the file) stops the run, naming the record.
+// (also at the end of the file), or that leaves numbers on its line, stops
+// the run, naming the record.
 void read_record(RunContext& ctx, BuffetingWindData& b, const RecordName& record,
                  std::initializer_list<ReadTarget> targets) {
-  b.buffeting_read_status = read_list(ctx.units, ctx.control.unit_parameter_input, targets);
-  check_read_status(ctx, b.buffeting_read_status, buffeting_parameters_file, ctx.control.unit_parameter_input, record);
+  tb::read_record(ctx, buffeting_parameters_file, ctx.control.unit_parameter_input, targets, record);
+  b.buffeting_read_status = io_status::ok;
 }
 
 // A value of the file that the panel model cannot use.

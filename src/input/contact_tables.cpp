@@ -42,6 +42,11 @@ void read_contact_geometry_table(RunContext& ctx) {
   std::string line;
   std::string word;
   std::array<float, G::geometry_yaw_count> row{};
+  // A block's header and each of its rows stand on a line of their own, as
+  // long as the table is wide: a line of more values belongs to a table of
+  // more yaw angles, whose columns beyond this table's would be dropped.
+  const std::string layout = "each line of a block holds its lateral offset (\"deltay   phi=\" on its header) and "
+                             "a value for each of the " + std::to_string(G::geometry_yaw_count) + " yaw angles";
   for (std::int32_t q = 1; q <= G::geometry_quantity_count; ++q) {
     const std::string block = "block " + std::to_string(q);
     // Skip to the block's header record. A file that ends before it is a
@@ -52,16 +57,15 @@ void read_contact_geometry_table(RunContext& ctx) {
         check_search_status(ctx, st, contact_geometry_file, unit, "the \"deltay   phi=\" header of " + block);
     } while (line.find(kHeaderText) == std::string::npos);
     ctx.units.backspace(unit);
-    check_read_status(ctx,
-                      read_list(ctx.units, unit,
-                                {word, word, ReadTarget::reals(g.geometry_yaw_angles.data(), G::geometry_yaw_count)}),
-                      contact_geometry_file, unit, block + ", header");
+    read_record(ctx, contact_geometry_file, unit,
+                {word, word, ReadTarget::reals(g.geometry_yaw_angles.data(), G::geometry_yaw_count)}, block + ", header",
+                layout);
 
     // Every row of every block is needed: a row that the file lacks, or
     // that holds a value which is not a number, is a data error.
     for (std::int32_t r = 1; r <= G::geometry_offset_count; ++r) {
-      check_read_status(ctx, read_list(ctx.units, unit, {g.geometry_offsets(r), std::span<float>(row)}),
-                        contact_geometry_file, unit, block + ", row " + std::to_string(r));
+      read_record(ctx, contact_geometry_file, unit, {g.geometry_offsets(r), std::span<float>(row)},
+                  block + ", row " + std::to_string(r), layout);
       for (std::int32_t c = 1; c <= G::geometry_yaw_count; ++c) g.contact_geometry(r, c, q) = row[c - 1];
     }
   }

@@ -19,11 +19,6 @@ namespace {
 // This reader's name carries no leading backslash.
 constexpr std::string_view kForcesLabel = bare_file_name(external_forces_file);
 
-// Every record after the count is needed.
-void check_forces_read(RunContext& ctx, std::int32_t status, const RecordName& record) {
-  check_read_status(ctx, status, kForcesLabel, ctx.control.unit_external_forces, record);
-}
-
 [[noreturn]] void forces_bad_value(RunContext& ctx, const RecordName& record, const std::string& problem) {
   stop_with_bad_value(ctx, kForcesLabel, ctx.control.unit_external_forces, record, problem);
 }
@@ -85,9 +80,10 @@ void read_external_forces(RunContext& ctx) {
   e.external_force_count = 0;
   if (!units.is_open(unit)) return;
   units.rewind(unit);
-  const std::int32_t count_status = read_list(units, unit, {e.external_force_count});
-  if (count_status == io_status::end_of_file) return;
-  check_forces_read(ctx, count_status, "number of forces");
+  if (!read_record_unless_at_end(ctx, kForcesLabel, unit, {e.external_force_count}, "number of forces",
+                                 "the number of forces stands on a line of its own, each force's node, component "
+                                 "and kind on the next"))
+    return;
 
   // Zeroed, so that whatever a short file leaves unread is 0.
   const std::int32_t n = e.external_force_count;
@@ -108,17 +104,15 @@ void read_external_forces(RunContext& ctx) {
   std::int32_t longest = -1;
   std::string longest_record;
   // Every record of the file stands on a line of its own, a table's points
-  // one a line: numbers left on a record's line would be taken for the next
-  // record, whose values would all shift.
-  const auto ends_its_line = [&](const RecordName& record, std::string_view layout) {
-    check_record_ends_its_own_line(ctx, kForcesLabel, unit, record, layout);
-  };
+  // one a line.
+  const auto read = [&](std::initializer_list<ReadTarget> targets, const RecordName& record,
+                        std::string_view layout) { read_record(ctx, kForcesLabel, unit, targets, record, layout); };
 
   for (std::int32_t i = 1; i <= n; ++i) {
     const std::string force = "force " + std::to_string(i);
     const CountedRecord header = counted_entry("force", i, n, count_line, "node, component and kind");
-    check_forces_read(ctx, read_list(units, unit, {e.force_node(i), e.force_dof(i), e.force_kind(i)}), header);
-    ends_its_line(header, "a force's node, component and kind stand on one line, its values on the next");
+    read({e.force_node(i), e.force_dof(i), e.force_kind(i)}, header,
+         "a force's node, component and kind stand on one line, its values on the next");
     // The force is one component of a six-component nodal load.
     if (e.force_dof(i) < 1 || e.force_dof(i) > 6)
       forces_bad_value(ctx, force + ", node, component and kind",
@@ -128,18 +122,16 @@ void read_external_forces(RunContext& ctx) {
 
     if (e.force_kind(i) == 0) {
       const CountedRecord values = counted_entry("force", i, n, count_line, "amplitude, frequency and phase");
-      check_forces_read(ctx, read_list(units, unit, {e.force_amplitude(i), e.force_frequency(i), e.force_phase(i)}),
-                        values);
-      ends_its_line(values, "a harmonic force's amplitude, frequency and phase stand on one line");
+      read({e.force_amplitude(i), e.force_frequency(i), e.force_phase(i)}, values,
+           "a harmonic force's amplitude, frequency and phase stand on one line");
       if (axis.negated) e.force_amplitude(i) = -e.force_amplitude(i);
       continue;
     }
     std::int32_t table_length = 0;
     const std::string table = force + ", table length and point count";
     const CountedRecord table_header = counted_entry("force", i, n, count_line, "table length and point count");
-    check_forces_read(ctx, read_list(units, unit, {table_length, e.force_point_count(i)}), table_header);
-    ends_its_line(table_header,
-                                "a table's length and point count stand on one line, its points one a line after it");
+    read({table_length, e.force_point_count(i)}, table_header,
+         "a table's length and point count stand on one line, its points one a line after it");
     const std::size_t point_count_line = last_read_line(units, unit);
     const std::int32_t points = e.force_point_count(i);
     if (table_length < 0 || points < 0)
@@ -165,8 +157,7 @@ void read_external_forces(RunContext& ctx) {
     for (std::int32_t j = 1; j <= points; ++j) {
       float time = 0.0f, value = 0.0f;
       const CountedRecord point = counted_entry("point", j, points, point_count_line, force);
-      check_forces_read(ctx, read_list(units, unit, {time, value}), point);
-      ends_its_line(point, "a table's points stand one a line, time and value");
+      read({time, value}, point, "a table's points stand one a line, time and value");
       // The interpolation takes the first interval that holds the time, in
       // the order of the file: a time below the one before would make the
       // intervals overlap, and the force at a time depend on which comes

@@ -56,9 +56,10 @@ IrregularityRecord read_irregularity_parameters(RunContext& ctx, std::int32_t un
   TrackIrregularity& irr = ctx.irregularity;
   IrregularityRecord p;
   // Records 1 to 6 are all needed: a text line, the parameters, a text
-  // line, the ramp length, a text line, the scale factors.
+  // line, the ramp length, a text line, the scale factors. The text lines
+  // may hold anything; a record of values must end its line.
   const auto read = [&](std::initializer_list<ReadTarget> targets, std::string_view record) {
-    check_read_status(ctx, read_list(ctx.units, unit, targets), irregularity_file, unit, record);
+    read_record(ctx, irregularity_file, unit, targets, record);
   };
   read({}, "record 1, a title line");
   read({p.source, p.spectrum_code, p.seed, p.min_wavelength, p.max_wavelength, p.length, p.spacing,

@@ -18,13 +18,10 @@ void read_rail_locations(RunContext& ctx) {
   const std::int32_t unit = ctx.control.unit_rails_location;
   // Every record but the last (the rail geometry option, 0 when the file
   // ends before it) is needed.
-  const auto check = [&](std::int32_t status, const RecordName& record) {
-    check_read_status(ctx, status, rails_location_file, unit, record);
-  };
   u.rewind(unit);
-  check(read_list(u, unit, {tm.track_node_spacing, tm.max_control_points}),
-        "header: track node spacing and largest number of control points");
-  check(read_list(u, unit, {tm.track_count}), "number of tracks");
+  read_record(ctx, rails_location_file, unit, {tm.track_node_spacing, tm.max_control_points},
+              "header: track node spacing and largest number of control points");
+  read_record(ctx, rails_location_file, unit, {tm.track_count}, "number of tracks");
 
   const std::int32_t tracks = tm.track_count;
   if (tm.max_control_points < 0)
@@ -42,12 +39,13 @@ void read_rail_locations(RunContext& ctx) {
   resize_from_counts(ctx, header, tm.track_gauge, tracks);
   tm.track_gauge.fill(1.5f);
   const bool vertical_is_z = ctx.solution.bridge_vertical_is_z == 1;
+  std::size_t last_points_line = 0;  // the line of the last track's control point count
   for (std::int32_t i = 1; i <= tracks; ++i) {
     const std::string track = "track " + std::to_string(i);
     const CountedRecord header = counted_entry("track", i, tracks, tracks_line, "number of control points and gauge");
-    check(read_list(u, unit, {tm.control_point_count(i), tm.track_gauge(i)}), header);
-    check_record_ends_its_line(ctx, rails_location_file, unit, header);
+    read_record(ctx, rails_location_file, unit, {tm.control_point_count(i), tm.track_gauge(i)}, header);
     const std::size_t points_line = last_read_line(u, unit);
+    last_points_line = points_line;
     // The rails lie half the gauge to either side of the centre line, rail 1
     // on the side of negative lateral offsets: a gauge of 0 puts both on the
     // centre line, a negative one swaps them.
@@ -66,8 +64,7 @@ void read_rail_locations(RunContext& ctx) {
                                 std::to_string(tm.max_control_points) + " (the header's largest)");
       float row[7] = {};
       const CountedRecord point_record = counted_entry("control point", j, tm.control_point_count(i), points_line, track);
-      check(read_list(u, unit, {ReadTarget::reals(row, 7)}), point_record);
-      check_record_ends_its_line(ctx, rails_location_file, unit, point_record);
+      read_record(ctx, rails_location_file, unit, {ReadTarget::reals(row, 7)}, point_record);
       for (int c = 0; c < 7; ++c) tm.control_points(i, j, c + 1) = row[c];
       const std::string point = track + ", control point " + std::to_string(j);
       if (!(std::fabs(row[6]) <= kCantLimit))
@@ -87,13 +84,20 @@ void read_rail_locations(RunContext& ctx) {
       }
     }
   }
-  const std::int32_t option_status = read_list(u, unit, {tm.track_option});
-  if (option_status != io_status::end_of_file) {
-    check(option_status, "rail geometry option");
+  // The option stands alone on the line after the last track's last
+  // control point: a control point count lowered leaves the line of a point
+  // to the option, which would take its x.
+  const std::string option_layout =
+      tracks > 0 ? "the option stands alone on the line after the " + std::to_string(tm.control_point_count(tracks)) +
+                       " control points of track " + std::to_string(tracks) + ", whose count stands on line " +
+                       std::to_string(last_points_line) +
+                       " (a line of seven numbers there is a control point beyond that count)"
+                 : std::string();
+  if (read_record_unless_at_end(ctx, rails_location_file, unit, {tm.track_option}, "rail geometry option",
+                                option_layout))
     // The option is the file's last record: a number after it is a value that
     // no count takes (a track's control points beyond its count).
     check_nothing_after_last_record(ctx, rails_location_file, unit, "rail geometry option");
-  }
   if (tm.track_option != 0 && tm.track_option != 1)
     stop_with_bad_value(ctx, rails_location_file, unit, "rail geometry option",
                         std::to_string(tm.track_option) +

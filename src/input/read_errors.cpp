@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -192,11 +193,59 @@ void check_count_fits_file(RunContext& ctx, std::string_view label, std::int32_t
                           std::to_string(left) + " values that the rest of the file holds");
 }
 
-void check_record_ends_its_line(RunContext& ctx, std::string_view label, std::int32_t unit,
-                                const CountedRecord& record) {
+namespace {
+
+// A word of `line` before its comment in which a comma joins two numbers
+// with no blank between them ("1,0", "4,569873"), with what the reads take
+// it for: "\"1,0\" reads as the values 1 and 0". Empty when the line holds
+// no such word.
+std::string comma_joined_numbers(std::string_view line) {
+  std::size_t at = 0;
+  while (at < line.size()) {
+    const std::size_t start = line.find_first_not_of(" \t", at);
+    if (start == std::string_view::npos) break;
+    const std::size_t end = std::min(line.find_first_of(" \t", start), line.size());
+    at = end;
+    const std::string_view word = line.substr(start, end - start);
+    // A comment begins with a letter, "!" or a byte beyond ASCII.
+    const auto first = static_cast<unsigned char>(word.front());
+    if (std::isalpha(first) || first == '!' || first >= 0x80) break;
+    if (word.find(',') == std::string_view::npos) continue;
+    std::vector<std::string_view> parts;
+    bool numbers = true;
+    for (std::size_t from = 0; numbers;) {
+      const std::size_t comma = std::min(word.find(',', from), word.size());
+      const std::string_view part = word.substr(from, comma - from);
+      double v = 0;
+      numbers = !part.empty() && parse_real(part, v);
+      parts.push_back(part);
+      if (comma == word.size()) break;
+      from = comma + 1;
+    }
+    if (!numbers || parts.size() < 2) continue;
+    std::string values;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+      if (k > 0) values += k + 1 == parts.size() ? " and " : ", ";
+      values += parts[k];
+    }
+    std::string joined = "\"";
+    joined += printable_text(word, 40);
+    joined += "\" reads as the values ";
+    return joined + values;
+  }
+  return {};
+}
+
+}  // namespace
+
+void check_record_ends_its_line(RunContext& ctx, std::string_view label, std::int32_t unit, const RecordName& record,
+                                std::string_view layout) {
   const std::size_t left = values_left_on_last_record(ctx.units, unit);
   if (left == 0) return;
   const TextUnit* t = ctx.units.text(unit);
+  const CountedRecord* counted = record.counted_record();
+  // A title line that a read of no values passed over may hold anything.
+  if (t->last_read_took_no_value && !counted) return;
   const std::size_t line = t->last_value_line;
   const std::string numbers = std::to_string(left) + " number" + (left == 1 ? "" : "s");
   if (t->last_read_took_no_value)
@@ -205,28 +254,50 @@ void check_record_ends_its_line(RunContext& ctx, std::string_view label, std::in
                              ", though the count 0 asks for none: the line that a record of count 0 takes is passed "
                              "over, so its numbers are values left in place when the count was changed; leave the "
                              "line empty or write a text on it that begins with a letter or \"!\"");
+  // A word in which a comma joins two numbers is the likely cause.
+  std::string comma;
+  if (line >= 1 && line <= t->records.size()) comma = comma_joined_numbers(t->records[line - 1]);
   // A list read whole is as long as its count asks; an entry read on its
-  // own (a track's header, a train's line) as long as its record.
-  const std::string last_value =
-      record.entry > 0 ? "the last value of this record: a value too many, or values left in place when a count "
-                         "was changed"
-                       : "the last value that the count " + std::to_string(record.count) +
-                             " asks for: a count lower than the values given, or values left in place when the "
-                             "count was changed";
+  // own (a track's header, a train's line) as long as its record; a record
+  // of a fixed number of values as its layout says.
+  std::string after;
+  if (!layout.empty())
+    after = "the record's values: " + std::string(layout);
+  else if (!counted)
+    after = comma.empty() ? "the record's values: a value too many, or the line of another record (one that a count "
+                            "lowered before it left unread)"
+                          : "the record's values";
+  else if (counted->entry > 0)
+    after = "the last value of this record: a value too many, or values left in place when a count was changed";
+  else
+    after = "the last value that the count " + std::to_string(counted->count) +
+            " asks for: a count lower than the values given, or values left in place when the count was changed";
+  if (!comma.empty()) comma = "; " + comma + ": a comma separates values, and the decimal sign is a point";
   stop_with_data_error(ctx, label, unit, record,
                        "line " + std::to_string(line) + " holds " + std::to_string(left) + " more number" +
-                           (left == 1 ? "" : "s") + " after " + last_value +
+                           (left == 1 ? "" : "s") + " after " + after + comma +
                            "; a text after the values must begin with a letter or \"!\"");
 }
 
-void check_record_ends_its_own_line(RunContext& ctx, std::string_view label, std::int32_t unit,
-                                    const RecordName& record, std::string_view layout) {
-  const std::size_t left = values_left_on_last_record(ctx.units, unit);
-  if (left == 0) return;
-  stop_with_data_error(ctx, label, unit, record,
-                       "line " + std::to_string(last_read_line(ctx.units, unit)) + " holds " + std::to_string(left) +
-                           " more number" + (left == 1 ? "" : "s") + " after the record's values: " +
-                           std::string(layout) + "; a text after the values must begin with a letter or \"!\"");
+void read_record(RunContext& ctx, std::string_view label, std::int32_t unit, std::span<const ReadTarget> targets,
+                 const RecordName& record, std::string_view layout) {
+  check_read_status(ctx, read_list(ctx.units, unit, targets), label, unit, record);
+  check_record_ends_its_line(ctx, label, unit, record, layout);
+}
+
+void read_record(RunContext& ctx, std::string_view label, std::int32_t unit,
+                 std::initializer_list<ReadTarget> targets, const RecordName& record, std::string_view layout) {
+  read_record(ctx, label, unit, std::span<const ReadTarget>(targets.begin(), targets.size()), record, layout);
+}
+
+bool read_record_unless_at_end(RunContext& ctx, std::string_view label, std::int32_t unit,
+                               std::initializer_list<ReadTarget> targets, const RecordName& record,
+                               std::string_view layout, NullValues nulls) {
+  const std::int32_t status = read_list(ctx.units, unit, targets, nulls);
+  if (status == io_status::end_of_file) return false;
+  check_read_status(ctx, status, label, unit, record);
+  check_record_ends_its_line(ctx, label, unit, record, layout);
+  return true;
 }
 
 void check_nothing_after_last_record(RunContext& ctx, std::string_view label, std::int32_t unit,

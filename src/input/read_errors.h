@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <new>
 #include <span>
 #include <string>
@@ -20,6 +21,7 @@
 
 #include "model/run_context.h"
 #include "platform/array.h"
+#include "platform/list_read.h"
 
 namespace tb {
 
@@ -53,6 +55,8 @@ class RecordName {
   RecordName(const CountedRecord& counted) : counted_(counted), is_counted_(true) {}
 
   bool empty() const { return !is_counted_ && text_.empty(); }
+  // The counted record that the name gives, or null for a text.
+  const CountedRecord* counted_record() const { return is_counted_ ? &counted_ : nullptr; }
   // The name; failed_item is the position in its statement of the value at
   // which a read stopped (TextUnit::failed_item), or -1 when no read failed.
   std::string text(std::int64_t failed_item = -1) const;
@@ -146,28 +150,46 @@ inline constexpr std::int64_t kCountSlack = 1000;
 void check_count_fits_file(RunContext& ctx, std::string_view label, std::int32_t unit, const RecordName& record,
                            std::string_view count_name, std::int64_t count);
 
-// Refuses a counted record whose read left numbers on its last line. The
-// count then asks for fewer values than the record gives (a count lowered
-// with its values left in place, a value typed twice), and the values left
-// would be taken for the next record (frequencies as damping ratios, an
-// output line as frequencies) had the read not stopped. The stop names the
-// record with its count and the line of the count, the line that holds the
-// numbers left and how many. An entry of a counted record that is read on
-// its own (counted_entry) has the length of its record, not of the count.
+// Refuses a record whose read left numbers on the line of its last value.
+// Every read statement begins at the line after the last one the statement
+// before it took, so numbers after a record's values on its line are taken
+// by no read: a value too many, a value split in two by a decimal comma
+// ("1,0" reads as 1 and 0, the record taking 1 and 0 for two of its values),
+// or the line of another record that a lowered count left unread (the last
+// control point of a track for the option after it). The stop names the
+// record, the line that holds the numbers and how many, and a word of the
+// line in which a comma joins two numbers when there is one.
+// A counted record (RecordName of a CountedRecord) names its count and the
+// line of the count: the count then asks for fewer values than the record
+// gives, or, for an entry read on its own (counted_entry), the entry holds
+// a value too many. A record of count 0 that the read passed over as one
+// line must hold no number on it either: a count set to 0 with its values
+// left in place. A read of no values under a text name passes over a title
+// line, which may hold anything. `layout`, when given, says what stands on
+// which line ("a table's points stand one a line, time and value").
 // A text after the values on the line is a comment when it begins with a
-// letter or "!", and is not looked at. A record of count 0 that the read
-// passed over as one line must hold no number on it either: a count set to 0
-// with its values left in place.
-void check_record_ends_its_line(RunContext& ctx, std::string_view label, std::int32_t unit,
-                                const CountedRecord& record);
+// letter or "!", and is not looked at.
+void check_record_ends_its_line(RunContext& ctx, std::string_view label, std::int32_t unit, const RecordName& record,
+                                std::string_view layout = {});
 
-// The same for a record of a fixed number of values in a file whose every
-// record stands on a line of its own: numbers after its values would be
-// taken for the next record, all of whose values would shift. `layout` says
-// what stands on which line ("a table's points stand one a line, time and
-// value").
-void check_record_ends_its_own_line(RunContext& ctx, std::string_view label, std::int32_t unit,
-                                    const RecordName& record, std::string_view layout);
+// One record of the file of `unit`, read whole: the read statement of
+// `targets` (read_list), then the stops of check_read_status, for a record
+// that the file ends before or that holds a value that is not a number, and
+// of check_record_ends_its_line. Every record of the input files that a read
+// statement takes goes through it (or through read_record_unless_at_end),
+// so that none is left without the check of its line's end.
+void read_record(RunContext& ctx, std::string_view label, std::int32_t unit, std::span<const ReadTarget> targets,
+                 const RecordName& record, std::string_view layout = {});
+void read_record(RunContext& ctx, std::string_view label, std::int32_t unit,
+                 std::initializer_list<ReadTarget> targets, const RecordName& record, std::string_view layout = {});
+
+// read_record for a record that a file may end before (a last record with a
+// default, a file that may be empty): false when the file ends before the
+// record is complete, the items that it did not reach keeping their values;
+// `nulls` as for read_list.
+bool read_record_unless_at_end(RunContext& ctx, std::string_view label, std::int32_t unit,
+                               std::initializer_list<ReadTarget> targets, const RecordName& record,
+                               std::string_view layout = {}, NullValues nulls = NullValues::refused);
 
 // Refuses numbers after the last record of the file of `unit`: a line that
 // begins with a number, once every record that the counts ask for is read,

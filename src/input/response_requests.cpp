@@ -68,18 +68,19 @@ std::vector<Range> read_ranges(RunContext& ctx, bool with_components, std::strin
   const std::int32_t unit = ctx.control.unit_bridge_master;
   const std::string kind = with_components ? "Post section, element range" : "Post section, node range";
   std::int32_t n = 0;
-  check_master_read(ctx, read_list(ctx.units, unit, {n}), kind + " count");
+  read_record(ctx, bridge_master_file, unit, {n}, kind + " count",
+              "a range count stands on a line of its own, each of its ranges on a line after it");
   if (n < 0) request_error(ctx, kind + " count", std::to_string(n) + ", must be 0 or more");
   const std::size_t count_line = last_read_line(ctx.units, unit);
   std::vector<Range> ranges;
   for (std::int32_t r = 1; r <= n; ++r) {
     Range g;
     const std::string record = kind + " " + std::to_string(r);
-    const std::int32_t st = with_components
-                                ? read_list(ctx.units, unit, {g.first, g.last, g.step, g.components})
-                                : read_list(ctx.units, unit, {g.first, g.last, g.step});
-    check_master_read(ctx, st, counted_entry(kind, r, n, count_line));
-    check_record_ends_its_line(ctx, bridge_master_file, unit, counted_entry(kind, r, n, count_line));
+    if (with_components)
+      read_record(ctx, bridge_master_file, unit, {g.first, g.last, g.step, g.components},
+                  counted_entry(kind, r, n, count_line));
+    else
+      read_record(ctx, bridge_master_file, unit, {g.first, g.last, g.step}, counted_entry(kind, r, n, count_line));
     const bool backwards = (g.step > 0 && g.last < g.first) || (g.step < 0 && g.last > g.first);
     if (g.step == 0 || backwards)
       request_error(ctx, record,

@@ -77,15 +77,16 @@ void read_solution_parameters(RunContext& ctx) {
   p = SolutionParameters{};
   ctx.track.modal_node_decimation = 1;
 
-  // Six records, each its own read. A file that ends early, or a null value,
-  // leaves the rest at their values before reading, and the rewrite completes
-  // the file; a value that does not read as a number of its kind (the two
-  // switches take 0 or 1 only) stops the run before the rewrite, so the file
-  // keeps it for the user to mend.
+  // Six records, each its own read and its own line, its comment after it.
+  // A file that ends early, or a null value, leaves the rest at their values
+  // before reading, and the rewrite completes the file; a value that does not
+  // read as a number of its kind (the two switches take 0 or 1 only), or a
+  // number after a record's values (a decimal comma: "6,0e+07" reads as 6
+  // and 0), stops the run before the rewrite, so the file keeps it for the
+  // user to mend.
   constexpr std::string_view label = solution_parameters_file;
   const auto read = [&](std::initializer_list<ReadTarget> targets, std::string_view record) {
-    const std::int32_t status = read_list(ctx.units, unit, targets, NullValues::keep_contents);
-    if (status != io_status::end_of_file) check_read_status(ctx, status, label, unit, record);
+    read_record_unless_at_end(ctx, label, unit, targets, record, {}, NullValues::keep_contents);
   };
   read({p.integration_method}, "record 1, integration method");
   read({p.time_step}, "record 2, time step");

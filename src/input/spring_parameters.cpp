@@ -68,8 +68,12 @@ void read_spring_blocks(RunContext& ctx, const SpringFile& file, const SpringLaw
     const std::string id_range = ", must be 1 to " + std::to_string(file.id_count) + " (the header's count)";
     if (id > file.id_count)
       reject_spring_record(ctx, file.unit, id_record, "id " + std::to_string(id) + id_range, {file.id_above_count});
-    check_read_status(ctx, id_status, kLabel, file.unit,
-                      counted_entry("block", i, file.id_count, header_line, "id and number of degrees of freedom"));
+    const CountedRecord id_entry =
+        counted_entry("block", i, file.id_count, header_line, "id and number of degrees of freedom");
+    check_read_status(ctx, id_status, kLabel, file.unit, id_entry);
+    check_record_ends_its_line(ctx, kLabel, file.unit, id_entry,
+                               "a block's id and number of degrees of freedom stand on one line, the degree of "
+                               "freedom and value count of its first group on the next");
     const std::size_t id_line = last_read_line(ctx.units, file.unit);
     // A block "0 0" is empty.
     if (id < 1 && (id != 0 || ndof > 0))
@@ -81,9 +85,10 @@ void read_spring_blocks(RunContext& ctx, const SpringFile& file, const SpringLaw
     const std::int32_t row = file.row_offset + id;
     for (std::int32_t j = 1; j <= ndof; ++j) {
       const std::string group = block + ", degree of freedom group " + std::to_string(j);
-      check_read_status(ctx, read_list(ctx.units, file.unit, {dof, n}), kLabel, file.unit,
-                        counted_entry("degree of freedom group", j, ndof, id_line,
-                                      block + ", degree of freedom and value count"));
+      read_record(ctx, kLabel, file.unit, {dof, n},
+                  counted_entry("degree of freedom group", j, ndof, id_line, block + ", degree of freedom and value count"),
+                  "a group's degree of freedom and value count stand on one line, its law code and parameters on the "
+                  "next");
       const std::size_t values_line = last_read_line(ctx.units, file.unit);
       const std::string count_record = group + ", value count";
       if (n < 0) reject_spring_record(ctx, file.unit, count_record, std::to_string(n) + ", must be 0 or more");
@@ -148,11 +153,11 @@ void read_spring_headers(RunContext& ctx) {
   for (std::int32_t unit : {vehicle_unit, bridge_unit}) {
     if (!ctx.units.is_open(unit)) continue;
     ctx.units.rewind(unit);
-    const std::int32_t status =
-        unit == vehicle_unit ? read_list(ctx.units, unit, {table.vehicle_spring_id_count, table.vehicle_max_values})
-                             : read_list(ctx.units, unit, {table.bridge_spring_id_count, table.bridge_max_values});
-    if (status != io_status::end_of_file)
-      check_read_status(ctx, status, kLabel, unit, "header: number of spring ids and largest value count");
+    constexpr std::string_view header = "header: number of spring ids and largest value count";
+    if (unit == vehicle_unit)
+      read_record_unless_at_end(ctx, kLabel, unit, {table.vehicle_spring_id_count, table.vehicle_max_values}, header);
+    else
+      read_record_unless_at_end(ctx, kLabel, unit, {table.bridge_spring_id_count, table.bridge_max_values}, header);
   }
   const std::int32_t nv = table.vehicle_spring_id_count;
   const std::int32_t nb = table.bridge_spring_id_count;

@@ -150,7 +150,7 @@ void read_train_organization(RunContext& ctx) {
   const std::int32_t unit = ctx.control.unit_vehicle_organization;
 
   units.rewind(unit);
-  check_organization_read(ctx, read_list(units, unit, {o.fleet_count, o.max_vehicles_per_fleet}), "fleet header");
+  read_record(ctx, vehicle_organization_file, unit, {o.fleet_count, o.max_vehicles_per_fleet}, "fleet header");
   // A fleet has one vehicle at least, so fleets need a largest count of 1 or more.
   const std::int32_t fewest_largest = o.fleet_count > 0 ? 1 : 0;
   if (o.fleet_count < 0 || o.max_vehicles_per_fleet < fewest_largest)
@@ -172,8 +172,12 @@ void read_train_organization(RunContext& ctx) {
   std::int32_t largest = 0;
   for (std::int32_t f = 1; f <= o.fleet_count; ++f) {
     const std::string fleet = "fleet " + std::to_string(f);
-    check_organization_read(ctx, read_list(units, unit, {o.fleet_vehicle_count(f)}),
-                            counted_entry("fleet", f, o.fleet_count, fleet_count_line, "vehicle count"));
+    // The count stands on a line of its own: types typed after it would be
+    // left unread, and the type list taken from the lines after it.
+    read_record(ctx, vehicle_organization_file, unit, {o.fleet_vehicle_count(f)},
+                counted_entry("fleet", f, o.fleet_count, fleet_count_line, "vehicle count"),
+                "the vehicle count stands alone on its line; the fleet's vehicle types go on the next line, front "
+                "to rear");
     const std::size_t count_line = last_read_line(units, unit);
     const std::int32_t count = o.fleet_vehicle_count(f);
     // A fleet of no vehicles would put a train of nothing on its track.
@@ -182,19 +186,11 @@ void read_train_organization(RunContext& ctx) {
                          fleet + ", vehicle count",
                          std::to_string(count) + ", must be 1 to " + std::to_string(declared_largest) +
                              " (the fleet header's largest)");
-    // The count stands on a line of its own: types typed after it would be
-    // left unread, and the type list taken from the lines after it.
-    if (const std::size_t left = values_left_on_last_record(units, unit); left > 0)
-      stop_with_data_error(ctx, vehicle_organization_file, unit, fleet + ", vehicle count",
-                           "line " + std::to_string(count_line) + " holds " + std::to_string(left) + " more number" +
-                               (left == 1 ? "" : "s") + " after the vehicle count " + std::to_string(count) +
-                               ": the fleet's vehicle types go on the next line, front to rear");
     check_count_fits_file(ctx, vehicle_organization_file, unit, fleet + ", vehicle count", "vehicle count", count);
     std::vector<std::int32_t>& types = types_of_fleet[static_cast<std::size_t>(f - 1)];
     types.assign(static_cast<std::size_t>(count), 0);
     const CountedRecord type_list = counted("vehicle type", count, count_line, 1, fleet);
-    check_organization_read(ctx, read_list(units, unit, {std::span<std::int32_t>(types)}), type_list);
-    check_record_ends_its_line(ctx, vehicle_organization_file, unit, type_list);
+    read_record(ctx, vehicle_organization_file, unit, {std::span<std::int32_t>(types)}, type_list);
     largest = std::max(largest, count);
   }
   o.max_vehicles_per_fleet = largest;
@@ -227,7 +223,7 @@ void read_train_organization(RunContext& ctx) {
                                " describes");
     }
 
-  check_organization_read(ctx, read_list(units, unit, {o.train_count, o.speed_stage_count}), "train header");
+  read_record(ctx, vehicle_organization_file, unit, {o.train_count, o.speed_stage_count}, "train header");
   // A run integrates its speed stages one after the other: without a stage
   // it would compute nothing and recover the bridge responses of whatever
   // modal-coordinate file an earlier run left.

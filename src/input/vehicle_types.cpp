@@ -49,12 +49,10 @@ void read_contact_parameters(RunContext& ctx, std::int32_t k, std::int32_t nw, s
   const CountedRecord wheel_entries = counted("wheel entry", nw, counts_line, 1, per_wheel);
   switch (code) {
     case 0:
-      check_library_read(
-          ctx, read_list(units, unit, {v.wheel_radius(k), v.friction_coefficient(k), v.contact_half_spacing(k)}),
-          record);
-      check_record_ends_its_own_line(ctx, vehicle_types_file, unit, record,
-                                     "contact code 0 takes three values, the wheel radius, the friction coefficient "
-                                     "and the contact half spacing");
+      read_record(ctx, vehicle_types_file, unit,
+                  {v.wheel_radius(k), v.friction_coefficient(k), v.contact_half_spacing(k)}, record,
+                  "contact code 0 takes three values, the wheel radius, the friction coefficient and the contact "
+                  "half spacing");
       return;
     case 1:
     case -1:
@@ -92,8 +90,8 @@ std::int32_t read_type_header(RunContext& ctx, std::int32_t r, std::size_t count
   VehicleTypeLibrary& v = ctx.vehicles;
   std::array<std::int32_t, 6> h{};
   const std::string record = "type record " + std::to_string(r) + ", header";
-  check_library_read(ctx, read_list(ctx.units, ctx.control.unit_vehicle_types, {h[0], h[1], h[2], h[3], h[4], h[5]}),
-                     counted_entry("type record", r, v.type_record_count, count_line, "header"));
+  read_record(ctx, vehicle_types_file, ctx.control.unit_vehicle_types, {h[0], h[1], h[2], h[3], h[4], h[5]},
+              counted_entry("type record", r, v.type_record_count, count_line, "header"));
   const std::int32_t k = h[0];
   if (k < 1 || k > v.vehicle_type_count)
     library_bad_value(ctx, record,
@@ -158,12 +156,10 @@ void read_vehicle_type_library(RunContext& ctx) {
   const std::int32_t unit = ctx.control.unit_vehicle_types;
 
   units.rewind(unit);
-  check_library_read(
-      ctx,
-      read_list(units, unit,
-                {v.type_record_count, v.vehicle_type_count, v.max_nodes_per_type, v.max_wheelsets_per_type,
-                 v.max_springs_per_type, v.max_outputs_per_type, v.max_modes_per_type}),
-      "library header");
+  read_record(ctx, vehicle_types_file, unit,
+              {v.type_record_count, v.vehicle_type_count, v.max_nodes_per_type, v.max_wheelsets_per_type,
+               v.max_springs_per_type, v.max_outputs_per_type, v.max_modes_per_type},
+              "library header");
   const std::size_t header_line = last_read_line(units, unit);
   // A negative count or extent is no library: type records and types are
   // counted, and each largest count sizes a dimension of the tables.
@@ -229,8 +225,6 @@ void read_vehicle_type_library(RunContext& ctx) {
   std::string last_record = "library header";
   for (std::int32_t r = 1; r <= v.type_record_count; ++r) {
     const std::int32_t k = read_type_header(ctx, r, header_line);
-    check_record_ends_its_line(ctx, vehicle_types_file, unit,
-                               counted_entry("type record", r, v.type_record_count, header_line, "header"));
     const std::size_t counts_line = last_read_line(units, unit);
     const std::string type = "type " + std::to_string(k);
     const std::int32_t nn = v.vehicle_node_count(k);
@@ -241,8 +235,7 @@ void read_vehicle_type_library(RunContext& ctx) {
     // Every record whose length follows from the counts must end its line
     // (check_record_ends_its_line).
     const auto read = [&](std::span<const ReadTarget> t, const CountedRecord& what) {
-      check_library_read(ctx, read_list(units, unit, t), what);
-      check_record_ends_its_line(ctx, vehicle_types_file, unit, what);
+      read_record(ctx, vehicle_types_file, unit, t, what);
     };
     const auto read_one = [&](const ReadTarget& t, const CountedRecord& what) {
       read(std::span<const ReadTarget>(&t, 1), what);

@@ -16,21 +16,6 @@ namespace tb {
 
 namespace {
 
-// A record that the wind needs: a file that ends before it, or a value in it
-// that does not read as a number, stops the run.
-void check_wind_read(RunContext& ctx, std::int32_t status, const RecordName& record) {
-  check_read_status(ctx, status, wind_coefficients_file, ctx.control.unit_wind_coefficients, record);
-}
-
-// A record that may be missing at the end of the file (the stations of the
-// vehicles, the node groups): true when it was read, false at the end of the
-// file; a value that does not read as a number stops the run.
-bool read_optional_record(RunContext& ctx, std::int32_t status, const std::string& record) {
-  if (status == io_status::end_of_file) return false;
-  check_wind_read(ctx, status, record);
-  return true;
-}
-
 [[noreturn]] void wind_bad_value(RunContext& ctx, const std::string& record, const std::string& problem) {
   stop_with_bad_value(ctx, wind_coefficients_file, ctx.control.unit_wind_coefficients, record, problem);
 }
@@ -44,7 +29,7 @@ bool read_optional_record(RunContext& ctx, std::int32_t status, const std::strin
 void read_coefficient_sets(RunContext& ctx, std::int32_t unit) {
   WindParameters& w = ctx.wind;
   UnitTable& units = ctx.units;
-  check_wind_read(ctx, read_list(units, unit, {w.coefficient_set_count}), "row 5, number of coefficient sets");
+  read_record(ctx, wind_coefficients_file, unit, {w.coefficient_set_count}, "row 5, number of coefficient sets");
   const std::int32_t ns = w.coefficient_set_count;
   if (ns < 0) wind_bad_value(ctx, "row 5, number of coefficient sets", std::to_string(ns) + ", must be 0 or more");
   check_count_fits_file(ctx, wind_coefficients_file, unit, "row 5, number of coefficient sets", "coefficient set count",
@@ -59,15 +44,13 @@ void read_coefficient_sets(RunContext& ctx, std::int32_t unit) {
   for (std::int32_t s = 1; s <= ns; ++s) {
     const std::string set = "coefficient set " + std::to_string(s);
     const CountedRecord dimensions = counted_entry("coefficient set", s, ns, sets_line, "dimensions");
-    check_wind_read(ctx, read_list(units, unit, {w.set_depth(s), w.set_width(s), w.set_third_dimension(s)}),
-                    dimensions);
-    check_record_ends_its_line(ctx, wind_coefficients_file, unit, dimensions);
+    read_record(ctx, wind_coefficients_file, unit, {w.set_depth(s), w.set_width(s), w.set_third_dimension(s)},
+                dimensions);
     for (std::int32_t p = 1; p <= 6; ++p) {
       const std::string poly = set + ", polynomial " + std::to_string(p);
       const std::string part = "polynomial " + std::to_string(p) + ", number of terms";
       const CountedRecord term_count = counted_entry("coefficient set", s, ns, sets_line, part);
-      check_wind_read(ctx, read_list(units, unit, {w.coef_poly_counts(s, p)}), term_count);
-      check_record_ends_its_line(ctx, wind_coefficients_file, unit, term_count);
+      read_record(ctx, wind_coefficients_file, unit, {w.coef_poly_counts(s, p)}, term_count);
       const std::size_t terms_line = last_read_line(units, unit);
       const std::int32_t terms = w.coef_poly_counts(s, p);
       if (terms < 0 || terms > kMaxPolynomialTerms)
@@ -78,9 +61,8 @@ void read_coefficient_sets(RunContext& ctx, std::int32_t unit) {
           ReadTarget::reals(w.coef_polys.at_ptr(s, 1, p), static_cast<std::size_t>(terms),
                             static_cast<std::ptrdiff_t>(w.coef_polys.stride(2)));
       const CountedRecord coefficients = counted("coefficient", terms, terms_line, 1, poly);
-      check_wind_read(ctx, read_list(units, unit, std::span<const ReadTarget>(&row, terms > 0 ? 1 : 0)),
-                      coefficients);
-      check_record_ends_its_line(ctx, wind_coefficients_file, unit, coefficients);
+      read_record(ctx, wind_coefficients_file, unit, std::span<const ReadTarget>(&row, terms > 0 ? 1 : 0),
+                  coefficients);
     }
   }
 }
@@ -92,8 +74,8 @@ void read_vehicle_stations(RunContext& ctx, std::int32_t unit) {
   WindParameters& w = ctx.wind;
   UnitTable& units = ctx.units;
   const TrainOrganization& tr = ctx.trains;
-  if (!read_optional_record(ctx, read_list(units, unit, {w.vehicle_station_count}),
-                            "row 9, number of vehicle stations"))
+  if (!read_record_unless_at_end(ctx, wind_coefficients_file, unit, {w.vehicle_station_count},
+                                 "row 9, number of vehicle stations"))
     w.vehicle_station_count = 0;
   const std::int32_t m = w.vehicle_station_count;
   if (m < 0) wind_bad_value(ctx, "row 9, number of vehicle stations", std::to_string(m) + ", must be 0 or more");
@@ -106,20 +88,15 @@ void read_vehicle_stations(RunContext& ctx, std::int32_t unit) {
   resize_from_counts(ctx, stations, w.station_coefficient_work, m);
   resize_from_counts(ctx, stations, w.vehicle_station_sets, tr.train_count, tr.max_vehicles_per_fleet, m);
   const CountedRecord positions = counted("station position", m, stations_line, 1, "row 10");
-  check_wind_read(
-      ctx, read_list(units, unit, {std::span<float>(w.vehicle_station_positions.data(), static_cast<std::size_t>(m))}),
-      positions);
-  check_record_ends_its_line(ctx, wind_coefficients_file, unit, positions);
+  read_record(ctx, wind_coefficients_file, unit,
+              {std::span<float>(w.vehicle_station_positions.data(), static_cast<std::size_t>(m))}, positions);
   const auto stride = static_cast<std::ptrdiff_t>(w.vehicle_station_sets.stride(3));
   for (const auto [r, j, type] : train_vehicles(tr)) {
     const std::string vehicle = "row 11, train " + std::to_string(r) + ", vehicle " + std::to_string(j);
     const CountedRecord station_sets = counted("station set", m, stations_line, 1, vehicle);
-    check_wind_read(
-        ctx,
-        read_list(units, unit,
-                  {ReadTarget::ints(w.vehicle_station_sets.at_ptr(r, j, 1), static_cast<std::size_t>(m), stride)}),
-        station_sets);
-    check_record_ends_its_line(ctx, wind_coefficients_file, unit, station_sets);
+    read_record(ctx, wind_coefficients_file, unit,
+                {ReadTarget::ints(w.vehicle_station_sets.at_ptr(r, j, 1), static_cast<std::size_t>(m), stride)},
+                station_sets);
   }
 
   const auto& sets = w.vehicle_station_sets;
@@ -160,8 +137,8 @@ void read_vehicle_stations(RunContext& ctx, std::int32_t unit) {
 void read_node_groups(RunContext& ctx, std::int32_t unit) {
   WindParameters& w = ctx.wind;
   UnitTable& units = ctx.units;
-  if (!read_optional_record(ctx, read_list(units, unit, {w.wind_group_count, w.wind_group_max_nodes}),
-                            "row 12, number of node groups and largest group")) {
+  if (!read_record_unless_at_end(ctx, wind_coefficients_file, unit, {w.wind_group_count, w.wind_group_max_nodes},
+                                 "row 12, number of node groups and largest group")) {
     w.wind_group_count = 0;
     w.wind_group_max_nodes = 0;
   }
@@ -180,8 +157,7 @@ void read_node_groups(RunContext& ctx, std::int32_t unit) {
   for (std::int32_t g = 1; g <= nw; ++g) {
     const std::string group = "node group " + std::to_string(g);
     const CountedRecord header = counted_entry("node group", g, nw, groups_line, "set and number of nodes");
-    check_wind_read(ctx, read_list(units, unit, {w.wind_group_set(g), w.wind_group_node_count(g)}), header);
-    check_record_ends_its_line(ctx, wind_coefficients_file, unit, header);
+    read_record(ctx, wind_coefficients_file, unit, {w.wind_group_set(g), w.wind_group_node_count(g)}, header);
     const std::size_t nodes_line = last_read_line(units, unit);
     const std::int32_t n = w.wind_group_node_count(g);
     if (n < 0 || n > w.wind_group_max_nodes)
@@ -193,8 +169,7 @@ void read_node_groups(RunContext& ctx, std::int32_t unit) {
                                             static_cast<std::size_t>(n),
                                             static_cast<std::ptrdiff_t>(w.wind_group_nodes.stride(2)));
     const CountedRecord nodes = counted("node", n, nodes_line, 1, group);
-    check_wind_read(ctx, read_list(units, unit, std::span<const ReadTarget>(&row, n > 0 ? 1 : 0)), nodes);
-    check_record_ends_its_line(ctx, wind_coefficients_file, unit, nodes);
+    read_record(ctx, wind_coefficients_file, unit, std::span<const ReadTarget>(&row, n > 0 ? 1 : 0), nodes);
   }
 
   for (std::int32_t g = 1; g <= nw; ++g)
@@ -228,27 +203,25 @@ bool read_wind_field_parameters(RunContext& ctx, std::int32_t unit) {
   // density. A first row that does not read as numbers is an error.
   if (!units.is_open(unit)) return false;
   units.rewind(unit);
-  const std::int32_t status = read_list(units, unit, {w.air_density, w.mean_wind_speed, w.wind_direction});
-  if (status != io_status::end_of_file)
-    check_wind_read(ctx, status, "row 1, air density, mean wind speed and direction");
-  if (status != io_status::ok || !(w.mean_wind_speed > 0.0f) || !(w.air_density > 0.0f)) {
+  const bool read = read_record_unless_at_end(ctx, wind_coefficients_file, unit,
+                                              {w.air_density, w.mean_wind_speed, w.wind_direction},
+                                              "row 1, air density, mean wind speed and direction");
+  if (!read || !(w.mean_wind_speed > 0.0f) || !(w.air_density > 0.0f)) {
     units.close(unit);
     return false;
   }
   w.wind_on = 1;
 
-  check_wind_read(ctx, read_list(units, unit, {w.wind_field_start}), "row 2, start of the wind field");
-  check_wind_read(ctx, read_list(units, unit, {w.turbulence_option}), "row 3, turbulence option");
+  read_record(ctx, wind_coefficients_file, unit, {w.wind_field_start}, "row 2, start of the wind field");
+  read_record(ctx, wind_coefficients_file, unit, {w.turbulence_option}, "row 3, turbulence option");
   if (w.turbulence_option != 0 && w.turbulence_option != 1)
     wind_bad_value(ctx, "row 3, turbulence option",
                    std::to_string(w.turbulence_option) + ", must be 1 (turbulence) or 0 (the mean wind only)");
   std::int32_t not_kept = 0;
-  check_wind_read(
-      ctx,
-      read_list(units, unit,
-                {w.roughness_length, w.height_offset, w.reference_height, w.wind_point_count, w.wind_field_length,
-                 w.cutoff_frequency, not_kept, w.wind_duration, w.smoothing_distance, w.smoothing_time}),
-      "row 4, field parameters");
+  read_record(ctx, wind_coefficients_file, unit,
+              {w.roughness_length, w.height_offset, w.reference_height, w.wind_point_count, w.wind_field_length,
+               w.cutoff_frequency, not_kept, w.wind_duration, w.smoothing_distance, w.smoothing_time},
+              "row 4, field parameters");
   // Field parameters that the generation and the turbulence lookup divide
   // by, take the logarithm of or size arrays with.
   const std::string record = "row 4, field parameters";

@@ -354,7 +354,8 @@ std::int32_t read_list(UnitTable& units, std::int32_t unit, std::span<const Read
   t->position = scan.record() + 1;
   t->last_value_line = scan.record() + 1;
   t->last_value_end = scan.column();
-  t->last_repeat_left = repeat_left;
+  // What is left of a repeat r* of null values is no number left unread.
+  t->last_repeat_left = repeated.kind == TokenKind::value ? repeat_left : 0;
   return io_status::ok;
 }
 

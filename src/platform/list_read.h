@@ -102,7 +102,7 @@ std::size_t leading_value_count(const UnitTable& units, std::int32_t unit, std::
 // record it took: the words after its last value that read as numbers, up to
 // the first that does not (a comment after the values, which begins with a
 // letter or "!"), r for r*v, and what is left of a repeat r*v that it took
-// in part; after a read without items (a list of count 0), the numbers at
+// in part (not of a repeat r* of null values); after a read without items (a list of count 0), the numbers at
 // the start of the record that it passed over. 0 after a read that failed or
 // ended at a slash.
 std::size_t values_left_on_last_record(const UnitTable& units, std::int32_t unit);

@@ -126,22 +126,24 @@ TEST(RailLocations, InputErrorsStopTheRead) {
        rails_detail("Rails_Location.dat (track 1: number of control points): bad value 1, must be 2 or more")},
       // A record of a counted list that leaves numbers on its line: a gauge
       // typed with a decimal comma, a point with a value too many; and a
-      // point left after its track's count was lowered, which the rail
-      // geometry option takes, leaving the option's line a number after it.
+      // point left after its track's count was lowered, whose line the rail
+      // geometry option takes: the stop names that line, not the option's.
       {"a gauge typed with a decimal comma", "1 2\n1\n2 1,493\n0 0 0 0 0 0 0\n40 0 0 0 0 40 0\n0\n", nullptr,
        rails_detail("Rails_Location.dat (track 1 of 1, number of control points and gauge; count on line 2): line 3 "
                     "holds 1 more number after the last value of this record: a value too many, or values left in "
-                    "place when a count was changed; a text after the values must begin with a letter or \"!\"")},
+                    "place when a count was changed; \"1,493\" reads as the values 1 and 493: a comma separates "
+                    "values, and the decimal sign is a point; a text after the values must begin with a letter or "
+                    "\"!\"")},
       {"a point with eight values", "1 2\n1\n2 1.5\n0 0 0 0 0 0 0 0\n40 0 0 0 0 40 0\n0\n", nullptr,
        rails_detail("Rails_Location.dat (control point 1 of 2, track 1; count on line 3): line 4 holds 1 more "
                     "number after the last value of this record: a value too many, or values left in place when a "
                     "count was changed; a text after the values must begin with a letter or \"!\"")},
       {"a point left after its count", "1 3\n1\n2 1.5\n0 0 0 0 0 0 0\n20 0 0 0 0 20 0\n40 0 0 0 0 40 0\n0\n",
        nullptr,
-       rails_detail("Rails_Location.dat (rail geometry option): line 7 begins with a number after the file's last "
-                    "record, which ends on line 6: values that no count asks for (a count lower than the records "
-                    "given, or records left in place when a count was changed); lines after the last record must be "
-                    "text")},
+       rails_detail("Rails_Location.dat (rail geometry option): line 6 holds 6 more numbers after the record's "
+                    "values: the option stands alone on the line after the 2 control points of track 1, whose count "
+                    "stands on line 3 (a line of seven numbers there is a control point beyond that count); a text "
+                    "after the values must begin with a letter or \"!\"")},
       {"no track under interface nodes", "1 2\n0\n0\n", [](RunContext& c) { c.bridge.interface_node_count = 5; },
        rails_detail("Rails_Location.dat (number of tracks): bad value 0, must be 1 or more for the bridge's "
                     "interface nodes")},

@@ -217,6 +217,136 @@ TEST(StopsForBadInput, NoOtherSourceMakesAStop) {
   EXPECT_GT(files, 50u);
 }
 
+// A record of three values read whole (read_record): what may follow its
+// values on its line, and what stops the run, naming the line that holds
+// the numbers left.
+TEST(RecordEndsItsLine, ACommentMayFollowItsValuesAndANumberMayNot) {
+  const std::string label = "\\case.dat";
+  const std::string left_over = "after the record's values: a value too many, or the line of another record (one "
+                                "that a count lowered before it left unread); a text after the values must begin "
+                                "with a letter or \"!\"";
+  const struct {
+    const char* what;
+    std::string file;
+    std::string detail;  // empty: the record reads
+  } cases[] = {
+      {"values alone", "1 2 3\n", ""},
+      {"a comment after \"!\" that holds numbers", "1 2 3   ! 4 5\n", ""},
+      {"a comment that begins with a letter", "1 2 3  scale factors 1 to 3\n", ""},
+      {"a word that begins with a digit", "1 2 3  2nd record\n", ""},
+      {"a comment in Chinese", "1 2 3  \xB1\xC8\xC0\xFD 4\n", ""},
+      {"values over two lines", "1 2\n3  rest\n", ""},
+      {"values separated by commas", "1,2,3\n", ""},
+      {"a repeat that the record takes whole", "3*1\n", ""},
+      {"a comma after the last value", "1 2 3,\n", ""},
+      {"a value too many", "1 2 3 4\n", "case.dat (scale): line 1 holds 1 more number " + left_over},
+      {"a value too many before a comment with a comma", "1 2 3 4  ! 1,5 m\n",
+       "case.dat (scale): line 1 holds 1 more number " + left_over},
+      {"numbers left on the record's second line", "1 2\n3 4 5\n",
+       "case.dat (scale): line 2 holds 2 more numbers " + left_over},
+      {"a repeat that the record takes in part", "4*1\n", "case.dat (scale): line 1 holds 1 more number " + left_over},
+      {"decimal commas", "1,0 1,0 1,0\n",
+       "case.dat (scale): line 1 holds 3 more numbers after the record's values; \"1,0\" reads as the values 1 and 0: "
+       "a comma separates values, and the decimal sign is a point; a text after the values must begin with a letter "
+       "or \"!\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TestContext t;
+    test::write_file(t.dir / "case.dat", c.file);
+    const std::int32_t unit = 9;
+    ASSERT_EQ(t->units.open(unit, "case.dat", OpenMode::old, UnitForm::text), 0);
+    std::int32_t v[3] = {};
+    const auto read = [&] { read_record(*t, label, unit, {std::span<std::int32_t>(v)}, "scale"); };
+    if (c.detail.empty()) {
+      read();
+      EXPECT_EQ(t.console(), "");
+      continue;
+    }
+    EXPECT_EQ(test::expect_stop(read), exit_error);
+    EXPECT_EQ(t.console(), test::data_error_line(label, c.detail));
+  }
+  // A title line that a read of no values passes over may hold numbers.
+  test::TestContext t;
+  test::write_file(t.dir / "case.dat", "2 title\n1\n");
+  ASSERT_EQ(t->units.open(9, "case.dat", OpenMode::old, UnitForm::text), 0);
+  read_record(*t, label, 9, std::span<const ReadTarget>(), "a title line");
+  EXPECT_EQ(t.console(), "");
+}
+
+// Every input file refuses a record that leaves numbers on its line, through
+// the one read of a whole record: the shipped example with one line changed,
+// run until it stops at start-up naming the record and the line. Among them
+// the scale factors of the irregularity written with decimal commas (which
+// would give an alignment scale of 0) and a track's control point count
+// lowered by one (whose last point's line the rail geometry option would
+// take).
+TEST(RecordEndsItsLine, EveryInputFileStopsAtNumbersLeftOnARecordsLine) {
+  namespace fs = std::filesystem;
+  const std::string more = "; a text after the values must begin with a letter or \"!\"";
+  const std::string too_many = " after the record's values: a value too many, or the line of another record (one "
+                               "that a count lowered before it left unread)" + more;
+  const struct {
+    const char* file;  // in the case directory
+    std::size_t line;  // the line replaced, 1-based
+    const char* text;
+    std::string detail;
+  } cases[] = {
+      {"input/Irregularity.dat", 6, "  1,0 1,0 1,0",
+       "input/Irregularity.dat (record 6, scale factors): line 6 holds 3 more numbers after the record's values; "
+       "\"1,0\" reads as the values 1 and 0: a comma separates values, and the decimal sign is a point" + more},
+      {"input/Rails_Location.dat", 3, "  3 1.493   control points of track 1, gauge",
+       "input/Rails_Location.dat (rail geometry option): line 7 holds 6 more numbers after the record's values: the "
+       "option stands alone on the line after the 3 control points of track 1, whose count stands on line 3 (a "
+       "line of seven numbers there is a control point beyond that count)" + more},
+      {"input/Rails_Location.dat", 1, "  0.25 4 1",
+       "input/Rails_Location.dat (header: track node spacing and largest number of control points): line 1 holds 1 "
+       "more number" + too_many},
+      {"input/SolutionParameters.dat", 6, "    1 6,0e+07 80000   !IsContact",
+       "input/SolutionParameters.dat (record 6, track contact spring): line 6 holds 1 more number after the "
+       "record's values; \"6,0e+07\" reads as the values 6 and 0e+07: a comma separates values, and the decimal sign "
+       "is a point" + more},
+      {"input/Wind_Coefficients.dat", 1, "  1.225 20,0 0.5236",
+       "input/Wind_Coefficients.dat (row 1, air density, mean wind speed and direction): line 1 holds 1 more number "
+       "after the record's values; \"20,0\" reads as the values 20 and 0: a comma separates values, and the decimal "
+       "sign is a point" + more},
+      {"input/Modal_Substructure_Vehicletypes.dat", 1, "  1 1 16 8 0 6 32 32",
+       "input/Modal_Substructure_Vehicletypes.dat (library header): line 1 holds 1 more number" + too_many},
+      {"input/VehicleOrganization.dat", 4, "  1 2 160",
+       "input/VehicleOrganization.dat (train header): line 4 holds 1 more number" + too_many},
+      {"input/Modal_Substructure_Bridge.dat", 77, "  1 11",
+       "input/Modal_Substructure_Bridge.dat (substructure count): line 77 holds 1 more number after the record's "
+       "values: the substructure count stands on a line of its own, the first substructure's directory line after "
+       "it" + more},
+      {"input/Modal_Substructure_Bridge.dat", 85, "  2 1",
+       "input/Modal_Substructure_Bridge.dat (Post section, node range count): line 85 holds 1 more number after the "
+       "record's values: a range count stands on a line of its own, each of its ranges on a line after it" + more},
+      {"input/ExternalForces.dat", 1, "  0 0",
+       "input/ExternalForces.dat (number of forces): line 1 holds 1 more number after the record's values: the "
+       "number of forces stands on a line of its own, each force's node, component and kind on the next" + more},
+      {"input/NonlinearSpringParameters_Bridge.dat", 1, "  0 0 0",
+       "input/NonlinearSpringParameters_Bridge.dat (header: number of spring ids and largest value count): line 1 "
+       "holds 1 more number" + too_many},
+      {"Geometry.dat", 5, nullptr,
+       "Geometry.dat (block 1, row 1): line 5 holds 1 more number after the record's values: each line of a block "
+       "holds its lateral offset (\"deltay   phi=\" on its header) and a value for each of the 21 yaw angles" + more},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " line " + std::to_string(c.line));
+    test::TestContext t;
+    fs::copy(fs::path(TRAINBRIDGE_SOURCE_DIR) / "examples/case", t.dir.path(), fs::copy_options::recursive);
+    std::istringstream in(test::read_file(t.dir / c.file));
+    std::string edited;
+    std::size_t n = 0;
+    for (std::string line; std::getline(in, line);)
+      // Without a text of its own, the line gets a value more.
+      edited += (++n == c.line ? (c.text ? std::string(c.text) : line + " 0.5") : line) + "\n";
+    test::write_file(t.dir / c.file, edited);
+    EXPECT_EQ(run_program(*t), exit_error);
+    EXPECT_NE(t.console().find("\n " + c.detail + "\n"), std::string::npos) << t.console();
+  }
+}
+
 TEST(RecordName, NamesTheEntryOfACountedListAndTheLineOfItsCount) {
   const struct {
     RecordName name;

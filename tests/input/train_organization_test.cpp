@@ -228,8 +228,9 @@ TEST(TrainOrganization, NumbersOutsideWhatIsDefinedStopWithTheirMessage) {
       {"a fleet of no vehicles", "1 2\n0\n\n1 1\n1 1 72 0 0 0 0\n", none,
        file + " (fleet 1, vehicle count): bad value 0, must be 1 to 2 (the fleet header's largest)"},
       {"the types on the vehicle count's line", "1 2\n2 1 2\n1 1\n1 1 72 0 0 0 0\n", none,
-       file + " (fleet 1, vehicle count): line 2 holds 2 more numbers after the vehicle count 2: the fleet's "
-              "vehicle types go on the next line, front to rear"},
+       file + " (fleet 1 of 1, vehicle count; count on line 1): line 2 holds 2 more numbers after the record's "
+              "values: the vehicle count stands alone on its line; the fleet's vehicle types go on the next line, "
+              "front to rear; a text after the values must begin with a letter or \"!\""},
       {"a vehicle count lowered with its types left", "1 2\n1\n1 2\n1 1\n1 1 72 0 0 0 0\n", none,
        file + " (vehicle type 1 to 1, fleet 1; count on line 2): line 3 holds 1 more number after the last value "
               "that the count 1 asks for" + left_in_place},

@@ -201,15 +201,17 @@ TEST(RunControl, PostProcessingWithoutTheModalCoordinatesOfAnEarlierRunStopsAndT
 // Input files that a run writes back: a "SolutionParameters.dat" with the
 // user's own comments, and an "Irregularity.dat" that asks for a generated
 // profile of 128 samples.
-const std::string kUserSolutionParameters = "1     Newmark, as agreed with the client\n2e-4  dt for 160 km/h\n";
+std::string user_solution_parameters(const std::string& method = "1") {
+  return method + "     the scheme agreed with the client\n2e-4  dt for 160 km/h\n";
+}
 const std::string kIrregularityRequest = "-\n1 7 2718 1.0 80.0 16.0 0.25 0.0\n-\n0\n-\n1 1 1\n";
 
 struct RewriteRun : ProgramRun {
   std::filesystem::path dir = t.dir.path();
-  explicit RewriteRun(const std::string& method_line = {}) {
+  RewriteRun() {
     test::write_file(dir / "QEL.PATH", ".\n");
     write_empty_model(dir);
-    test::write_file(dir / "SolutionParameters.dat", method_line + kUserSolutionParameters);
+    test::write_file(dir / "SolutionParameters.dat", user_solution_parameters());
     test::write_file(dir / "Irregularity.dat", kIrregularityRequest);
   }
   std::string solution_parameters() { return test::read_file(dir / "SolutionParameters.dat"); }
@@ -244,7 +246,7 @@ TEST(RunControl, ARunRefusedAtStartUpLeavesTheInputFilesItRewritesAsTheyWere) {
        " Stopped by SIGINT: track irregularity, generating 128 samples, the phases drawn, before the result files "
        "were opened; they are as they were."},
       {"a post-processing run without an earlier run's modal coordinates",
-       [](RewriteRun& r) { test::write_file(r.dir / "SolutionParameters.dat", "-1 " + kUserSolutionParameters); },
+       [](RewriteRun& r) { test::write_file(r.dir / "SolutionParameters.dat", user_solution_parameters("-1")); },
        1, " ./Res_Modal_Coordinate_Results_Bridge.bin (the modal coordinates of an earlier run"},
   };
   for (const auto& c : cases) {
@@ -269,7 +271,7 @@ TEST(RunControl, ARunThatStartsRewritesItsInputFilesWhereItOpensItsResultFiles) 
   for (const char* method : {"", "-1 "}) {
     SCOPED_TRACE(method);
     RewriteRun r;
-    test::write_file(r.dir / "SolutionParameters.dat", std::string(method) + kUserSolutionParameters);
+    test::write_file(r.dir / "SolutionParameters.dat", user_solution_parameters(*method ? "-1" : "1"));
     test::write_file(r.dir / "Res_Modal_Coordinate_Results_Bridge.bin", std::string(4, '\0'));
     EXPECT_EQ(r.run(), 0);
     const std::string sp = r.solution_parameters();

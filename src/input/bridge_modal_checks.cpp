@@ -1,6 +1,7 @@
 #include "input/bridge_modal_checks.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <cmath>
@@ -426,10 +427,9 @@ namespace {
 // that each element's spring acts on and the motion that they see.
 class SpringsAgainstModes {
  public:
-  explicit SpringsAgainstModes(const RunContext& ctx)
-      : b_(ctx.bridge), t_(ctx.springs), largest_(largest_values(ctx.bridge)),
-        dofs_(std::clamp(ctx.springs.spring_dof_count, 1, 6)),
-        frame_(ctx.springs.bridge_springs_need_elements == 1) {}
+  SpringsAgainstModes(const RunContext& ctx, const std::vector<ElementAxes>& axes)
+      : b_(ctx.bridge), t_(ctx.springs), axes_(axes), largest_(largest_values(ctx.bridge)),
+        dofs_(std::clamp(ctx.springs.spring_dof_count, 1, 6)) {}
 
   // What stands still in bridge mode j: a millionth of its largest value.
   float still(std::int32_t j) const { return kStillFraction * largest_[static_cast<std::size_t>(j)]; }
@@ -442,25 +442,25 @@ class SpringsAgainstModes {
   }
 
   // The largest relative motion of element e's nodes in bridge mode j along
-  // the components that its spring acts on. An element through the element
-  // frame acts along its own axes: a component of a block (translations,
-  // rotations) is taken to see the whole relative motion of that block,
-  // which no axis misses unless the motion is square to it, so that such an
-  // element is never said to stand idle when it may act.
+  // the components that its spring acts on: the global components, or the
+  // element's own axes when it goes through the element frame (the relative
+  // translation, or rotation, projected on the axis of each component).
   float stretch(std::int32_t e, std::int32_t j) const {
     const std::int32_t i = b_.spring_elements(e, 1), k = b_.spring_elements(e, 2);
     const auto relative = [&](int c) { return b_.mode_shapes(j, k, c) - b_.mode_shapes(j, i, c); };
     float most = 0.0f;
     for (std::int32_t d = 1; d <= dofs_; ++d) {
       if (!active(e, d)) continue;
-      if (!frame_) {
-        most = std::max(most, std::fabs(relative(d)));
-        continue;
+      float along = 0.0f;
+      if (axes_.empty()) {
+        along = relative(d);
+      } else {
+        const int block = d <= 3 ? 1 : 4;
+        const ElementAxes& frame = axes_[static_cast<std::size_t>(e - 1)];
+        const std::array<float, 3>& axis = frame[static_cast<std::size_t>((d - 1) % 3)];
+        for (int c = 0; c < 3; ++c) along += axis[static_cast<std::size_t>(c)] * relative(block + c);
       }
-      const int block = d <= 3 ? 1 : 4;
-      float sum = 0.0f;
-      for (int c = block; c < block + 3; ++c) sum += relative(c) * relative(c);
-      most = std::max(most, std::sqrt(sum));
+      most = std::max(most, std::fabs(along));
     }
     return most;
   }
@@ -489,9 +489,9 @@ class SpringsAgainstModes {
 
   const BridgeModalModel& b_;
   const SpringParameterTable& t_;
+  const std::vector<ElementAxes>& axes_;  // empty: the global components
   std::vector<float> largest_;
   std::int32_t dofs_;
-  bool frame_;
 };
 
 // "spring-damper element 1 (nodes 1 and 901)", by the user's node numbers.
@@ -507,8 +507,9 @@ std::string element_text(const BridgeModalModel& b, std::int32_t e) {
 // seconds), whatever its shape: a bridge on its bearings has none. The run
 // stops naming the mode, its modal file and the interface node that moves
 // most in it, unless a spring-damper element holds the mode: its spring acts
-// along a component in which its nodes I and J move apart in the mode (a
-// girder on bearings modelled as elements). A rigid-body mode in which no
+// along a component (an axis of the element's own frame, for an element
+// through it) along which its nodes I and J move apart in the mode (a girder
+// on bearings modelled as elements). A rigid-body mode in which no
 // interface node moves takes no part in the track's motion and is kept.
 void check_rigid_body_modes(RunContext& ctx, const SpringsAgainstModes& springs) {
   const BridgeModalModel& b = ctx.bridge;
@@ -585,8 +586,8 @@ void warn_of_springs_that_never_stretch(RunContext& ctx, const SpringsAgainstMod
 
 }  // namespace
 
-void check_bridge_springs_against_modes(RunContext& ctx) {
-  const SpringsAgainstModes springs(ctx);
+void check_bridge_springs_against_modes(RunContext& ctx, const std::vector<ElementAxes>& axes) {
+  const SpringsAgainstModes springs(ctx, axes);
   check_rigid_body_modes(ctx, springs);
   warn_of_springs_that_never_stretch(ctx, springs);
 }

@@ -87,7 +87,9 @@ void check_damping_ratios(RunContext& ctx);
 // interface node moves and that no element holds, an element holding a mode
 // only when the components that its spring acts on see its nodes move apart
 // in it; warns of the elements whose spring never stretches in any mode
-// while neither node is tied to the ground.
-void check_bridge_springs_against_modes(RunContext& ctx);
+// while neither node is tied to the ground. `axes` holds each element's own
+// axes (index e - 1) when the bridge's elements go through the element
+// frame, and is empty when their springs act along the global components.
+void check_bridge_springs_against_modes(RunContext& ctx, const std::vector<ElementAxes>& axes);
 
 }  // namespace tb

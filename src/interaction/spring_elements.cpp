@@ -1,5 +1,6 @@
 #include "interaction/spring_elements.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "input/read_errors.h"
@@ -12,8 +13,6 @@ namespace tb {
 namespace {
 
 using Vector3 = std::array<float, 3>;
-// axes[r] is the unit vector e_(r+1) of the local axis r+1 in global components.
-using ElementAxes = std::array<Vector3, 3>;
 
 Vector3 cross(const Vector3& a, const Vector3& b) {
   return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
@@ -351,6 +350,21 @@ void check_spring_element_frames(RunContext& ctx) {
             vehicle_types_file, ctx.control.unit_vehicle_types,
             "type " + std::to_string(ty) + ", spring row " + std::to_string(s));
   }
+}
+
+std::vector<ElementAxes> bridge_element_axes(const RunContext& ctx) {
+  std::vector<ElementAxes> axes;
+  if (ctx.springs.bridge_springs_need_elements != 1) return axes;
+  const BridgeModalModel& b = ctx.bridge;
+  axes.resize(static_cast<std::size_t>(std::max(b.spring_element_count, 0)));
+  for (std::int32_t e = 1; e <= b.spring_element_count; ++e) {
+    Vector3 px, py, pz;
+    frame_points([&](std::int32_t n, std::int32_t c) { return b.node_coordinates(n, c); }, b.spring_elements(e, 1),
+                 b.spring_elements(e, 2), b.spring_elements(e, 3), px, py, pz);
+    ElementAxes& a = axes[static_cast<std::size_t>(e - 1)];
+    if (!frame_axes(px, py, pz, a).empty()) a = {};
+  }
+  return axes;
 }
 
 }  // namespace tb

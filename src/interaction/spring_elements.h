@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "interaction/spring_laws.h"
 #include "model/run_context.h"
@@ -60,6 +61,15 @@ void assemble_bridge_spring_forces(RunContext& ctx);
 // library naming the element and its nodes. The force evaluation would stop
 // there at the first time step.
 void check_spring_element_frames(RunContext& ctx);
+
+// The axes of each bridge spring-damper element's frame (index e - 1), built
+// as the force evaluation builds them from its nodes' coordinates as the run
+// holds them (an interface node on its track), for the checks of the
+// elements against the modes; none when the bridge's elements take the
+// frame-less path, whose springs act along the global components. An element
+// whose nodes give it no frame, which check_spring_element_frames refuses,
+// gets zero axes.
+std::vector<ElementAxes> bridge_element_axes(const RunContext& ctx);
 
 // The file and the record of an element, and what is wrong with it, for the
 // stop of an element whose nodes give it no frame.

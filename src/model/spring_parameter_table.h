@@ -17,6 +17,12 @@
 
 namespace tb {
 
+// The axes of a spring-damper element's own frame, in which its laws act:
+// row r is the unit vector of local axis r + 1 in global components (axis 1
+// from node I to node J, axes 2 and 3 fixed by the reference point); the
+// rotations 4 to 6 turn about axes 1 to 3.
+using ElementAxes = std::array<std::array<float, 3>, 3>;
+
 // The widest law reads its parameters up to p10; every row is at least this
 // wide, so a parameter a record leaves out reads as 0.
 inline constexpr std::int32_t spring_law_value_count = 10;

@@ -314,8 +314,8 @@ void run_simulation(RunContext& ctx) {
   set_up_spring_dampers(ctx, springs_read);
   check_coupler_springs(ctx, springs_read);
   map_bridge_spring_nodes(ctx);
-  check_bridge_springs_against_modes(ctx);
   check_spring_element_frames(ctx);
+  check_bridge_springs_against_modes(ctx, bridge_element_axes(ctx));
   set_up_wind(ctx, rc.unit_wind_coefficients);
   read_external_forces(ctx);
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "input/bridge_modal_checks.h"
+#include "interaction/spring_elements.h"
 #include "platform/list_read.h"
 #include "platform/texts.h"
 #include "test_support.h"
@@ -824,7 +825,10 @@ TEST(BridgeModal, ModesOfSubstructuresAddUnlessTheSameModeIsGivenTwice) {
 // modal file (the ground). Mode 1 (1 Hz) moves 101 and 102 up alike and 103
 // half as much; mode 2 (at the frequency of the case) moves 101 and 103
 // sideways (z) alike and leaves 102. Spring ids: 1 acts along degree of
-// freedom 2, 2 along 3, 3 has the law 0 (no force) along both.
+// freedom 2, 2 along 3, 3 has the law 0 (no force) along both. An element
+// with a reference node sends them all through the element frame: from 101
+// down to 102 with node K 103 beside 101, its axis 2 is z and its axis 3 is
+// -x.
 struct SpringBridge {
   BridgeCase c;
   SpringBridge(const std::vector<std::string>& elements, const std::string& f2, const std::string& excluded = "0")
@@ -848,15 +852,18 @@ struct SpringBridge {
            "\n(N,m)\n-\n(N,m)\n101 1 0 1 0 0 0 0\n102 1 0 1 0 0 0 0\n103 1 0 0.5 0 0 0 0\n"
            "101 2 0 0 1 0 0 0\n102 2 0 0 0 0 0 0\n103 2 0 0 1 0 0 0\n";
   }
-  // The start-up as far as the checks: the modal data, the maps and the
-  // springs' rows (the spring id's row, no vehicle ids before them).
+  // The start-up as far as the checks: the modal data, the maps, the
+  // springs' rows (the spring id's row, no vehicle ids before them) and
+  // their path (the element frame when an element has a node K).
   void check() {
     prepare_bridge_modal_data(*c.t);
     map_bridge_interface_nodes(*c.t);
     map_bridge_spring_nodes(*c.t);
-    for (std::int32_t e = 1; e <= c.bridge().spring_element_count; ++e)
+    for (std::int32_t e = 1; e <= c.bridge().spring_element_count; ++e) {
       c.t->springs.bridge_element_rows(e) = c.bridge().spring_elements(e, 4);
-    check_bridge_springs_against_modes(*c.t);
+      if (c.bridge().spring_elements(e, 3) != 0) c.t->springs.bridge_springs_need_elements = 1;
+    }
+    check_bridge_springs_against_modes(*c.t, bridge_element_axes(*c.t));
   }
 };
 
@@ -887,6 +894,13 @@ TEST(BridgeModal, RigidBodyModesThatNoSpringHoldsAlongTheirMotionStop) {
            " (spring-damper element 1 (nodes 101 and 102) acts along degree of freedom 2 only, along which its "
            "nodes do not move apart in the mode)" + advice},
       {"a spring to the ground along its motion", {"101 104 0 2"}, "0.0", ""},
+      // Through the element frame the spring acts along the element's own
+      // axes: degree of freedom 2 along z, 3 along x.
+      {"a frame element whose axis lies along its motion", {"101 102 103 1"}, "0.0", ""},
+      {"a frame element whose axis lies across its motion", {"101 102 103 2"}, "0.0",
+       refused + "0 Hz" + nothing +
+           " (spring-damper element 1 (nodes 101 and 102) acts along degree of freedom 3 only, along which its "
+           "nodes do not move apart in the mode)" + advice},
       {"the mode excluded", {}, "0.0", "", "1 2 2"},
   };
   for (const Case& k : cases) {
@@ -901,11 +915,6 @@ TEST(BridgeModal, RigidBodyModesThatNoSpringHoldsAlongTheirMotionStop) {
     const std::string out = b.c.t.console();
     EXPECT_NE(out.find(error_line("\\Modal_Substructure_Bridge.dat", k.stop)), std::string::npos) << out;
   }
-  // An element that goes through the element frame acts along its own
-  // axes, which may see the motion: it is taken to hold the mode.
-  SpringBridge frame({"101 102 0 1"}, "0.0");
-  frame.c.t->springs.bridge_springs_need_elements = 1;
-  frame.check();
 }
 
 TEST(BridgeModal, SpringsThatNeverStretchAreWarnedOfOnce) {
@@ -927,6 +936,12 @@ TEST(BridgeModal, SpringsThatNeverStretchAreWarnedOfOnce) {
       {"a spring along z between the same nodes", {"101 102 0 2"}, ""},
       {"a spring to the ground", {"101 104 0 1"}, ""},
       {"a spring whose law is 0", {"101 102 0 3"}, ""},
+      // Through the element frame: along z (axis 2) they move apart in mode
+      // 2, along x (axis 3) never.
+      {"a frame element along an axis that its nodes move apart along", {"101 102 103 1"}, ""},
+      {"a frame element along an axis that its nodes never move apart along", {"101 102 103 2"},
+       warning + "1): nodes I 101 and J 102, move together in every mode along the degree of freedom 3 of its spring, "
+                 "which never stretches and exerts no force"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);

@@ -233,14 +233,14 @@ void check_nodes_in_modal_files(RunContext& ctx, const std::unordered_map<std::i
                          problem);
   }
 
-  // A node I or J of a spring-damper element, or an output point's node,
-  // that stands still: its record and its node number.
+  // A node I of a spring-damper element, or an output point's node, that
+  // stands still: its record and its node number. A node J that no modal
+  // file holds is how an element to the ground is written (its force acts on
+  // node I alone), and is not noted.
   FirstFinding<std::pair<std::string, std::int32_t>> still;
   for (std::int32_t e = 1; e <= b.spring_element_count; ++e)
-    for (const std::int32_t end : {1, 2})
-      if (unheld(b.spring_elements(e, end)))
-        still.note({"spring-damper element " + std::to_string(e) + ", node " + (end == 1 ? "I" : "J"),
-                    b.spring_elements(e, end)});
+    if (unheld(b.spring_elements(e, 1)))
+      still.note({"spring-damper element " + std::to_string(e) + ", node I", b.spring_elements(e, 1)});
   for (std::int32_t q = 1; q <= b.output_point_count; ++q)
     if (unheld(b.output_points(q, 1))) still.note({"output point " + std::to_string(q), b.output_points(q, 1)});
   if (!still.any()) return;

@@ -650,10 +650,12 @@ TEST(BridgeModal, NodesWhoseShapesTheRunUsesMustBeInAModalFile) {
                                  files + "; 1 more interface node is in none either"),
        true},
       {"both nodes of a spring element", {"102", "104"},
-       " Warning: case/Modal_Substructure_Bridge.dat (spring-damper element 2, node I): node 102 (and 1 more node "
-       "alike), in no modal file (modal/sub/a.txt and modal/sub/b.txt): its mode shapes are zero, it does not move "
-       "with the bridge (a spring to the ground, or an output of zeros); the run goes on with it.\n",
+       " Warning: case/Modal_Substructure_Bridge.dat (spring-damper element 2, node I): node 102, in no modal file "
+       "(modal/sub/a.txt and modal/sub/b.txt): its mode shapes are zero, it does not move with the bridge (a spring "
+       "to the ground, or an output of zeros); the run goes on with it.\n",
        false},
+      // An element to the ground: its node J in no modal file, and no line.
+      {"node J of a spring element", {"104"}, "", false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -665,7 +667,10 @@ TEST(BridgeModal, NodesWhoseShapesTheRunUsesMustBeInAModalFile) {
     }
     prepare_bridge_modal_data(*c.t);
     const std::string out = c.t.console();
-    EXPECT_EQ(out.substr(out.find(" Warning"), k.console.size()), k.console);
+    if (k.console.empty())
+      EXPECT_EQ(out.find("in no modal file"), std::string::npos) << out;
+    else
+      EXPECT_EQ(out.substr(out.find(" Warning"), k.console.size()), k.console);
   }
   // Modal files that give no mode hold no node: a bridge without modes is
   // rigid, and nothing is refused.

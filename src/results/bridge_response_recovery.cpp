@@ -126,6 +126,7 @@ void write_bulk_files(RunContext& ctx, bool after_stopped_integration) {
     units.rewind(unit);
     begin_series_file(units, files, unit, run);
   }
+  commit_series_instant(units, files);
 
   // Label records: the node numbers 24 times (displacement file) and 12 times
   // (static file), the component total 2M times (both force files).
@@ -167,6 +168,7 @@ void write_bulk_files(RunContext& ctx, bool after_stopped_integration) {
       units.write_f32s(bulk[b], out[b]);
       count_series_record(files, bulk[b]);
     }
+    commit_series_instant(units, files);
     return true;
   };
 
@@ -187,6 +189,7 @@ void write_bulk_files(RunContext& ctx, bool after_stopped_integration) {
       begin_series_block(units, files, bulk[b], {in.output_time_interval, in.record_count, channels[b]});
       units.write_f32s(bulk[b], labels[b]);
     }
+    commit_series_instant(units, files);
 
     for (std::int32_t r = 1; r <= records; ++r) {
       const float recovered_time = static_cast<float>(r - 1) * in.output_time_interval;
@@ -234,6 +237,8 @@ void write_bulk_files(RunContext& ctx, bool after_stopped_integration) {
 }
 
 }  // namespace
+
+void reserve_response_recovery(RunContext& ctx) { create_response_tables(ctx); }
 
 void check_earlier_modal_coordinates(RunContext& ctx) {
   RunHeader run;

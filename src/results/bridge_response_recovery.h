@@ -14,6 +14,10 @@ namespace tb {
 // the file's data-error line. Leaves unit 36 rewound.
 void check_earlier_modal_coordinates(RunContext& ctx);
 
+// Sizes the shape and response tables of the requests (read at start-up),
+// so that the memory they take is taken before the result files are opened.
+void reserve_response_recovery(RunContext& ctx);
+
 // Re-reads the bridge master file raw for its substructure list, has the
 // displacement and internal-force mode shapes of the requests that
 // read_response_requests (input/response_requests.h) read taken from every

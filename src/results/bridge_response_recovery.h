@@ -28,6 +28,8 @@ void reserve_response_recovery(RunContext& ctx);
 // the end of a run or alone in a post-processing run; the requests themselves
 // cannot stop it. It keeps the counts of the bulk files
 // (results/result_series.h); an output instant goes to all four or to none.
+// Modal coordinates that end before their counts end it there, the bulk
+// files settled to what they hold, with a console line that says where.
 // After a complete run (or alone), it keeps the run's position (the stage and
 // the time recovered to) for the line of a stop, a stop signal ends it
 // between two records, and an instant whose responses are beyond single

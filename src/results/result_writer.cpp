@@ -249,13 +249,14 @@ void compute_quasi_static_modal_displacement(RunContext& ctx) {
 
 void write_step_results(RunContext& ctx, std::int32_t stage, float /*step*/, std::int32_t step_count) {
   ResultSeriesFile& rf = ctx.result_files;
-  write_run_header_once(ctx);
   const std::int32_t n = ctx.solution.output_step_interval;
   const std::int32_t records = n > 0 ? step_count / n : 0;
   const bool first_instant = rf.block_stage != stage;
   if (modal_output_switch == 1) compute_quasi_static_modal_displacement(ctx);
-  // No file takes a record of this instant unless every value of it is finite.
+  // No file takes a record of this instant unless every value of it is
+  // finite, nor, at the run's first instant, its run header.
   if (!step_values_finite(ctx)) blow_up_stop(ctx.console);
+  write_run_header_once(ctx);
   if (first_instant) {
     rf.block_stage = stage;
     begin_bridge_block(ctx, records);

@@ -260,6 +260,17 @@ TEST(ResultWriter, AnInstantWithAValueBeyondSinglePrecisionEndsTheRunBeforeAnyFi
       EXPECT_EQ(f.blocks[0].records.size(), 1u) << k.what << " " << fc.name;
     }
   }
+  // At the run's first instant no file takes even its run header.
+  test::TestContext t;
+  build_model(*t);
+  t->trains.speed_stage_count = 1;
+  open_result_files(*t);
+  set_state(*t, 1);
+  cases[0].spoil(*t);
+  EXPECT_EQ(test::expect_stop([&] { write_step_results(*t, 1, 5.0f, 10); }), 1);
+  settle_series_counts(t->units, t->result_files);
+  t->units.close_all();
+  for (const FileCase& fc : file_cases()) EXPECT_EQ(std::filesystem::file_size(t.dir / fc.name), 0u) << fc.name;
 }
 
 TEST(ResultWriter, ARunThatStopsEarlyLeavesEveryFileReadingToItsEndByItsOwnCounts) {

@@ -36,20 +36,35 @@ struct LabelPair {
 inline constexpr std::int32_t modal_output_switch = 1;
 
 // Where a result file's counts stand, as written: the run header at the
-// file's start and the record count of its last stage block. A run that ends
-// before a block's last record rewrites them to what the file holds.
+// file's start and the stage header of its last block. An output instant
+// counts (is committed) once every file has taken its records: a run that
+// ends before a block's last record cuts each file back to the instants
+// committed and rewrites its counts to them.
 struct ResultFileCounts {
   std::int32_t unit = 0;
   std::uint64_t run_header_at = 0;       // byte offset of the run header
   float stage_count = 0.0f;              // as the run header holds it
   std::int32_t blocks = 0;               // stage blocks begun
-  std::uint64_t record_count_at = 0;     // byte offset of the last block's record count
-  float planned_records = 0.0f;          // as that block's stage header holds it
-  std::int32_t records = 0;              // step records written to that block
+  std::uint64_t block_at = 0;            // byte offset of the last block (after the run header before the first)
+  std::uint64_t records_at = 0;          // byte offset of its first step record
+  std::uint64_t record_bytes = 0;        // bytes of one step record
+  float output_interval = 0.0f;          // s, as its stage header holds it
+  float planned_records = 0.0f;          // as its stage header holds it
+  std::int32_t records = 0;              // step records written to it
+  // The blocks, and the records of the last block, as the last commit left
+  // them.
+  std::int32_t committed_blocks = 0;
+  std::int32_t committed_records = 0;
+  // Once the file is settled (cut to what it holds whole): the blocks it
+  // holds whole and the records of the block after them.
+  bool settled = false;
+  std::int32_t whole_blocks = 0;
+  std::int32_t records_after = 0;
 };
 
 // What the writers of the result files remember between output instants.
 struct ResultSeriesFile {
+  bool opened = false;                        // the result files are open, each cut to empty at its opening
   bool run_header_written = false;
   std::int32_t block_stage = 0;               // stage whose block was begun last; 0 before the first
   std::int32_t vehicle_output_channels = 0;   // f of the current block

@@ -64,6 +64,8 @@ StopSignalWatch::StopSignalWatch() {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   pipe_ignored_ = sigaction(SIGPIPE, &ignore, &previous_pipe_) == 0;
+  // A write beyond the file-size limit fails with EFBIG in the same way.
+  file_size_ignored_ = sigaction(SIGXFSZ, &ignore, &previous_file_size_) == 0;
   watching = 1;
 }
 
@@ -73,6 +75,7 @@ StopSignalWatch::~StopSignalWatch() {
   for (std::size_t i = 0; i < kStopSignals.size(); ++i)
     if (installed_[i]) sigaction(kStopSignals[i], &previous_[i], nullptr);
   if (pipe_ignored_) sigaction(SIGPIPE, &previous_pipe_, nullptr);
+  if (file_size_ignored_) sigaction(SIGXFSZ, &previous_file_size_, nullptr);
 }
 
 int stop_signal_received() { return received_signal; }

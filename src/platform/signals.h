@@ -14,6 +14,11 @@
 // ignored while the watch is alive, and a failed write of the console
 // (console.h) is noted as the stop, which ends the run with the status of
 // SIGHUP, 129.
+//
+// A write beyond the file-size limit of the process (`ulimit -f`) fails with
+// "File too large" while the watch is alive, as one on a full disk does,
+// instead of ending the process by SIGXFSZ with the buffers of every result
+// file lost: SIGXFSZ is ignored too.
 #pragma once
 
 #include <signal.h>
@@ -39,6 +44,8 @@ class StopSignalWatch {
   std::array<bool, 3> installed_{};
   struct sigaction previous_pipe_ {};
   bool pipe_ignored_ = false;
+  struct sigaction previous_file_size_ {};
+  bool file_size_ignored_ = false;
 };
 
 // The stop noted since the watch began: the stop signal's number, SIGPIPE

@@ -1,12 +1,15 @@
 #include "platform/units.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <system_error>
 
 #include "platform/allocation_failure.h"
@@ -15,7 +18,16 @@ namespace tb {
 
 namespace {
 
-constexpr std::size_t kBinaryBufferBytes = 1 << 20;
+constexpr std::size_t kBinaryBufferBytes = UnitTable::binary_buffer_bytes;
+// The room of a binary unit's writes is looked at (and, on a disk nearly
+// full, reserved) a buffer's worth at a time: a file system call per
+// megabyte that a file takes.
+constexpr std::uint64_t kRoomAheadBytes = kBinaryBufferBytes;
+// A disk with this much free takes the next megabyte of every result file
+// (thirteen at most) whatever else may write to it meanwhile; below it the
+// room of each megabyte is reserved before the buffer takes it.
+constexpr std::uint64_t kPlentyOfRoomBytes = std::uint64_t{64} << 20;
+constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
 // The buffer of a text file being replaced: its writes go out in pieces of
 // this size, whatever the length of the new text.
 constexpr std::size_t kTextBufferBytes = 1 << 20;
@@ -80,6 +92,37 @@ bool load_records(const std::filesystem::path& path, std::vector<std::string>& r
     start = end + 1;
   }
   return true;
+}
+
+// The file-size limit of the process (`ulimit -f`) in bytes; kNoLimit
+// when there is none.
+std::uint64_t file_size_limit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kNoLimit;
+  return static_cast<std::uint64_t>(limit.rlim_cur);
+}
+
+// Writes count bytes at offset (a regular file) or where the device stands;
+// 0, or the error number of the write that failed.
+int write_at(const BinaryUnit& b, const char* bytes, std::size_t count, std::uint64_t offset) {
+  while (count > 0) {
+    const ssize_t n = b.regular ? ::pwrite(b.fd, bytes, count, static_cast<off_t>(offset)) : ::write(b.fd, bytes, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : EIO;
+    bytes += n;
+    count -= static_cast<std::size_t>(n);
+    offset += static_cast<std::uint64_t>(n);
+  }
+  return 0;
+}
+
+// Reads up to count bytes at offset: the bytes read, 0 at the end of the
+// file, -1 after a failed read.
+ssize_t read_at(const BinaryUnit& b, char* bytes, std::size_t count, std::uint64_t offset) {
+  for (;;) {
+    const ssize_t n = b.regular ? ::pread(b.fd, bytes, count, static_cast<off_t>(offset)) : ::read(b.fd, bytes, count);
+    if (n >= 0 || errno != EINTR) return n;
+  }
 }
 
 }  // namespace
@@ -217,10 +260,42 @@ bool UnitTable::is_binary(std::int32_t unit) const {
 std::int32_t UnitTable::open(std::int32_t unit, const std::string& name, OpenMode mode,
                              UnitForm form) {
   close(unit);
-  OpenAttempt attempt{name, io_status::ok, {}};
+  // The attempt's record is made before the file is touched: a failed
+  // allocation leaves the file as it was.
+  OpenAttempt& attempt = attempts_[unit];
+  attempt = OpenAttempt{name, io_status::cannot_open, {}};
   attempt.status = open_unit(unit, name, mode, form, attempt.reason);
-  attempts_[unit] = std::move(attempt);
-  return attempts_[unit].status;
+  return attempt.status;
+}
+
+std::int32_t UnitTable::open_replaced(std::span<const std::pair<std::int32_t, std::string>> files) {
+  for (const auto& [unit, name] : files) close(unit);
+  // Every allocation of the openings first: the unit records with their
+  // buffers, the attempts' records and the units' places in the table.
+  std::vector<std::unique_ptr<Unit>> made;
+  try {
+    made.reserve(files.size());
+    for (const auto& [unit, name] : files) {
+      made.push_back(new_unit(UnitForm::binary, resolve(name), name));
+      attempts_[unit] = OpenAttempt{name, io_status::cannot_open, {}};
+      units_[unit];
+    }
+  } catch (...) {
+    for (const auto& [unit, name] : files) {
+      auto it = units_.find(unit);
+      if (it != units_.end() && !it->second) units_.erase(it);
+    }
+    throw;
+  }
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    OpenAttempt& attempt = attempts_[files[i].first];
+    attempt.status = connect(files[i].first, made[i], OpenMode::replace, attempt.reason);
+    if (attempt.status == io_status::ok) continue;
+    // The files after the one that failed stay as they were.
+    for (std::size_t k = i + 1; k < files.size(); ++k) units_.erase(files[k].first);
+    return attempt.status;
+  }
+  return io_status::ok;
 }
 
 const UnitTable::OpenAttempt* UnitTable::last_open(std::int32_t unit) const {
@@ -228,37 +303,70 @@ const UnitTable::OpenAttempt* UnitTable::last_open(std::int32_t unit) const {
   return it == attempts_.end() ? nullptr : &it->second;
 }
 
+std::unique_ptr<UnitTable::Unit> UnitTable::new_unit(UnitForm form, std::filesystem::path path,
+                                                     const std::string& name) {
+  auto u = std::make_unique<Unit>();
+  u->form = form;
+  if (form == UnitForm::text) {
+    u->text.path = std::move(path);
+    u->text.name = name;
+  } else {
+    u->binary.path = std::move(path);
+    u->binary.name = name;
+    u->binary.buffer.resize(kBinaryBufferBytes);
+  }
+  return u;
+}
+
 std::int32_t UnitTable::open_unit(std::int32_t unit, const std::string& name, OpenMode mode, UnitForm form,
                                   std::string& reason) {
-  const std::filesystem::path path = resolve(name);
+  std::unique_ptr<Unit> u = new_unit(form, resolve(name), name);
+  units_[unit];
+  try {
+    return connect(unit, u, mode, reason);
+  } catch (...) {
+    // A text file too large for the memory: the unit stays unconnected.
+    units_.erase(unit);
+    throw;
+  }
+}
+
+std::int32_t UnitTable::connect(std::int32_t unit, std::unique_ptr<Unit>& u, OpenMode mode, std::string& reason) {
+  // The unit's place in the table is there already, empty: it is filled, or
+  // given up when the opening fails.
+  const auto failed = [&](std::int32_t status) {
+    units_.erase(unit);
+    return status;
+  };
+  const UnitForm form = u->form;
+  const std::filesystem::path& path = form == UnitForm::text ? u->text.path : u->binary.path;
+  const std::string& name = form == UnitForm::text ? u->text.name : u->binary.name;
   struct stat st {};
+  bool missing = false;
   if (::stat(path.c_str(), &st) != 0) {
     const int e = errno;
     // Only a file that is not there is "not found"; a directory that may
     // not be searched, or a file name below a file, is a reason of its own.
     if (e != ENOENT) {
       reason = system_reason(e);
-      return io_status::cannot_open;
+      return failed(io_status::cannot_open);
     }
-    if (mode == OpenMode::old) return io_status::file_not_found;
-    if (!touch(path, O_WRONLY | O_CREAT, reason)) return io_status::cannot_open;
+    if (mode == OpenMode::old) return failed(io_status::file_not_found);
+    missing = true;
   } else if (S_ISDIR(st.st_mode)) {
     reason = system_reason(EISDIR);
-    return io_status::cannot_open;
+    return failed(io_status::cannot_open);
   } else if (!S_ISREG(st.st_mode) && !(form == UnitForm::binary && S_ISCHR(st.st_mode))) {
     // A text unit is read whole when it is opened: a device or a pipe
     // would never end or never answer. A binary unit may be a character
     // device (a result file linked to /dev/null is discarded).
     reason = "not a regular file";
-    return io_status::cannot_open;
-  } else if (mode == OpenMode::replace) {
-    if (!touch(path, O_WRONLY | O_TRUNC, reason)) return io_status::cannot_open;
+    return failed(io_status::cannot_open);
   }
-  auto u = std::make_unique<Unit>();
-  u->form = form;
   if (form == UnitForm::text) {
-    u->text.path = path;
-    u->text.name = name;
+    if (missing && !touch(path, O_WRONLY | O_CREAT, reason)) return failed(io_status::cannot_open);
+    if (!missing && mode == OpenMode::replace && !touch(path, O_WRONLY | O_TRUNC, reason))
+      return failed(io_status::cannot_open);
     // Every line is held in memory: a file of millions of lines (a stored
     // irregularity of a very long track) may not fit.
     const bool loaded = naming_allocation_failure(
@@ -272,21 +380,27 @@ std::int32_t UnitTable::open_unit(std::int32_t unit, const std::string& name, Op
                  (ec ? std::string() : std::string(" (") + size + " of text, held in memory line by line)");
         },
         [&] { return load_records(path, u->text.records, reason); });
-    if (!loaded) return io_status::cannot_open;
+    if (!loaded) return failed(io_status::cannot_open);
   } else {
     BinaryUnit& b = u->binary;
-    b.path = path;
-    b.name = name;
-    b.file = std::fopen(path.c_str(), "r+b");
+    const bool device = !missing && S_ISCHR(st.st_mode);
+    const int cut = mode == OpenMode::replace && !device ? O_TRUNC : 0;
+    b.fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | (missing ? O_CREAT : 0) | cut, 0666);
     // A file that this run may not write, opened "old", is read: the
     // modal coordinates of an earlier run that a post-processing run reads.
-    if (!b.file && mode == OpenMode::old && (errno == EACCES || errno == EROFS)) b.file = std::fopen(path.c_str(), "rb");
-    if (!b.file) {
+    if (b.fd < 0 && mode == OpenMode::old && (errno == EACCES || errno == EROFS))
+      b.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (b.fd < 0) {
       reason = system_reason(errno);
-      return io_status::cannot_open;
+      return failed(io_status::cannot_open);
     }
-    b.buffer.resize(kBinaryBufferBytes);
-    std::setvbuf(b.file, b.buffer.data(), _IOFBF, b.buffer.size());
+    struct stat opened {};
+    b.regular = ::fstat(b.fd, &opened) == 0 && S_ISREG(opened.st_mode);
+    b.size_limit = file_size_limit();
+    // The bytes the file holds have their room; beyond them it is looked
+    // at as the writes come. A device has no room to look at.
+    b.room_assured = b.regular;
+    b.room_end = b.regular ? static_cast<std::uint64_t>(opened.st_size) : kNoLimit;
   }
   units_[unit] = std::move(u);
   return io_status::ok;
@@ -303,18 +417,28 @@ void UnitTable::close_unit(Unit& u) {
     return;
   }
   BinaryUnit& b = u.binary;
-  if (!b.file) return;
-  int e = std::fflush(b.file) == 0 ? 0 : errno;
-  if (std::fclose(b.file) != 0 && e == 0) e = errno;
-  b.file = nullptr;
-  if (e != 0) throw write_failure("cannot write", b.name, e);
-  if (b.written) {
-    std::error_code ec;
-    if (std::filesystem::file_size(b.path, ec) > b.written_end && !ec) {
-      std::filesystem::resize_file(b.path, b.written_end, ec);
-      if (ec) throw PlatformError("cannot shorten " + b.name + ": " + ec.message());
-    }
+  if (b.fd < 0) return;
+  // A unit whose write failed raised its failure then; it has nothing more
+  // to write, and it gives back the room reserved beyond its end.
+  int e = 0;
+  if (b.failure.empty() && b.dirty) e = write_at(b, b.buffer.data(), b.buffer_fill, b.buffer_start);
+  b.dirty = false;
+  b.buffer_fill = 0;
+  bool shortened = true;
+  if (e == 0 && b.regular && (b.written || !b.failure.empty())) {
+    // Cut to the end of what this run wrote (or, after a failure, to what
+    // the file holds), which also gives back the room reserved beyond it.
+    struct stat st {};
+    const std::uint64_t held = ::fstat(b.fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    const std::uint64_t end = b.failure.empty() ? b.written_end : std::min(held, b.written_end);
+    if (held > end || b.reserving) shortened = ::ftruncate(b.fd, static_cast<off_t>(end)) == 0;
   }
+  const int shorten_error = shortened ? 0 : errno;
+  if (::close(b.fd) != 0 && e == 0) e = errno;
+  b.fd = -1;
+  if (!b.failure.empty()) return;
+  if (e != 0) throw write_failure("cannot write", b.name, e);
+  if (shorten_error != 0) throw PlatformError("cannot shorten " + b.name + ": " + system_reason(shorten_error));
 }
 
 void UnitTable::close(std::int32_t unit) {
@@ -322,7 +446,7 @@ void UnitTable::close(std::int32_t unit) {
   if (it == units_.end()) return;
   std::unique_ptr<Unit> u = std::move(it->second);
   units_.erase(it);
-  close_unit(*u);
+  if (u) close_unit(*u);
 }
 
 void UnitTable::close_all() {
@@ -348,10 +472,8 @@ std::int32_t UnitTable::rewind(std::int32_t unit) {
     u->text.position = 0;
   } else {
     BinaryUnit& b = u->binary;
-    flush_writes(unit, b);
-    if (std::fseek(b.file, 0, SEEK_SET) != 0) fail_binary(unit, "cannot rewind", errno);
+    flush_writes(b);
     b.position = 0;
-    b.last_was_write = false;
   }
   return io_status::ok;
 }
@@ -410,51 +532,196 @@ void UnitTable::write_records(std::int32_t unit, std::string_view text) {
   }
 }
 
-void UnitTable::fail_binary(std::int32_t unit, std::string_view what, int e) {
-  auto it = units_.find(unit);
-  PlatformError failure = write_failure(what, it->second->binary.name, e);
-  // Nothing more goes to a file that failed: it keeps what reached it, and
-  // the failure is reported once, here.
-  std::fclose(it->second->binary.file);
-  it->second->binary.file = nullptr;
-  units_.erase(it);
-  throw failure;
+void UnitTable::fail_binary(BinaryUnit& b, std::string_view what, int e) {
+  // What the buffer held before this write goes out, if it can: its room
+  // was reserved.
+  if (b.failure.empty() && b.dirty) flush_writes(b);
+  b.failure = write_failure(what, b.name, e).what();
+  throw PlatformError(b.failure);
 }
 
-void UnitTable::flush_writes(std::int32_t unit, BinaryUnit& b) {
-  if (b.last_was_write && std::fflush(b.file) != 0) fail_binary(unit, "cannot write", errno);
+void UnitTable::flush_writes(BinaryUnit& b) {
+  if (!b.dirty) return;
+  const int e = write_at(b, b.buffer.data(), b.buffer_fill, b.buffer_start);
+  b.dirty = false;
+  b.buffer_start += b.buffer_fill;
+  b.buffer_fill = 0;
+  if (e == 0) return;
+  // Nothing more goes to a file that failed: it keeps what reached it.
+  b.failure = write_failure("cannot write", b.name, e).what();
+  throw PlatformError(b.failure);
+}
+
+void UnitTable::reserve_room(BinaryUnit& b, std::uint64_t end) {
+  // The limit of `ulimit -f` refuses the write now, as the system would
+  // refuse the buffer's write-out later.
+  if (end > b.size_limit) fail_binary(b, "cannot write", EFBIG);
+  if (!b.room_assured) return;
+  std::uint64_t until = std::min(std::max(end, b.room_end + kRoomAheadBytes), b.size_limit);
+  if (!b.reserving) {
+    struct statvfs disk {};
+    if (::fstatvfs(b.fd, &disk) == 0 &&
+        static_cast<double>(disk.f_bavail) * static_cast<double>(disk.f_frsize) > kPlentyOfRoomBytes) {
+      b.room_end = until;
+      return;
+    }
+    // A disk nearly full: from here on the room is reserved, from the
+    // first byte that the file does not hold yet.
+    b.reserving = true;
+    b.room_end = std::min(b.room_end, b.dirty ? b.buffer_start : b.position);
+  }
+  bool others_released = false;
+  for (;;) {
+    if (::fallocate(b.fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(b.room_end),
+                    static_cast<off_t>(until - b.room_end)) == 0) {
+      b.room_end = until;
+      return;
+    }
+    const int e = errno;
+    if (e == EINTR) continue;
+    if (e == ENOSPC || e == EDQUOT) {
+      // The bytes of this write alone, and then the room that the other
+      // files hold in reserve, so that the run stops only when the disk is
+      // full.
+      if (until > end) {
+        until = end;
+        continue;
+      }
+      if (!others_released) {
+        others_released = true;
+        release_reserved_room(b);
+        continue;
+      }
+    }
+    if (e == ENOSPC || e == EDQUOT || e == EFBIG || e == EIO) fail_binary(b, "cannot write", e);
+    // A file system that reserves no room: its writes go out at each commit,
+    // within the size limit.
+    b.room_assured = false;
+    b.room_end = b.size_limit;
+    return;
+  }
+}
+
+void UnitTable::release_reserved_room(const BinaryUnit& keep) {
+  for (auto& [number, u] : units_) {
+    if (!u || u->form != UnitForm::binary) continue;
+    BinaryUnit& b = u->binary;
+    if (&b == &keep || b.fd < 0 || !b.reserving || !b.failure.empty()) continue;
+    // Its buffer goes out into the room reserved for it; what lies beyond
+    // the file's end then is given back (cutting a file to its own length
+    // frees the room reserved beyond it).
+    try {
+      flush_writes(b);
+    } catch (const PlatformError&) {
+      continue;  // its failure is its own, raised at its next write
+    }
+    struct stat st {};
+    if (::fstat(b.fd, &st) == 0 && ::ftruncate(b.fd, st.st_size) == 0)
+      b.room_end = static_cast<std::uint64_t>(st.st_size);
+  }
+}
+
+BinaryUnit& UnitTable::binary_unit(std::int32_t unit, std::string_view what) {
+  Unit* u = find(unit);
+  if (!u || u->form != UnitForm::binary)
+    throw PlatformError(std::string(what) + " unit " + std::to_string(unit) + ", which is not a connected binary unit");
+  return u->binary;
 }
 
 BinaryUnit& UnitTable::binary_for_write(std::int32_t unit) {
-  Unit* u = find(unit);
-  if (!u || u->form != UnitForm::binary)
-    throw PlatformError("write to unit " + std::to_string(unit) + ", which is not a connected binary unit");
-  BinaryUnit& b = u->binary;
-  if (!b.last_was_write) {
-    if (std::fseek(b.file, static_cast<long>(b.position), SEEK_SET) != 0) fail_binary(unit, "cannot write", errno);
-    b.last_was_write = true;
-  }
+  BinaryUnit& b = binary_unit(unit, "write to");
+  if (!b.failure.empty()) throw PlatformError(b.failure);
   return b;
 }
 
 void UnitTable::write_bytes(std::int32_t unit, const void* bytes, std::size_t count) {
   BinaryUnit& b = binary_for_write(unit);
-  if (count > 0 && std::fwrite(bytes, 1, count, b.file) != count) fail_binary(unit, "cannot write", errno);
-  b.position += count;
   b.written = true;
-  if (b.position > b.written_end) b.written_end = b.position;
+  if (count == 0) return;
+  const std::uint64_t end = b.position + count;
+  if (end > b.room_end) reserve_room(b, end);
+  // The buffer takes the bytes where they follow the writes it holds;
+  // otherwise (after a read or a rewind) it begins again at the position.
+  if (!b.dirty || b.position != b.buffer_start + b.buffer_fill) {
+    flush_writes(b);
+    b.buffer_start = b.position;
+    b.buffer_fill = 0;
+  }
+  if (b.buffer_fill + count > b.buffer.size()) {
+    flush_writes(b);
+    b.buffer_start = b.position;
+  }
+  if (count >= b.buffer.size()) {
+    if (const int e = write_at(b, static_cast<const char*>(bytes), count, b.position)) {
+      b.failure = write_failure("cannot write", b.name, e).what();
+      throw PlatformError(b.failure);
+    }
+    b.buffer_start = end;
+  } else {
+    std::memcpy(b.buffer.data() + b.buffer_fill, bytes, count);
+    b.buffer_fill += count;
+    b.dirty = true;
+  }
+  b.position = end;
+  if (end > b.written_end) b.written_end = end;
 }
 
 void UnitTable::rewrite_f32(std::int32_t unit, std::uint64_t byte_offset, float value) {
-  BinaryUnit& b = binary_for_write(unit);
-  const std::uint64_t resume = b.position;
-  flush_writes(unit, b);
-  if (std::fseek(b.file, static_cast<long>(byte_offset), SEEK_SET) != 0) fail_binary(unit, "cannot rewrite", errno);
-  b.position = byte_offset;
-  write_f32(unit, value);
-  flush_writes(unit, b);
-  if (std::fseek(b.file, static_cast<long>(resume), SEEK_SET) != 0) fail_binary(unit, "cannot rewrite", errno);
-  b.position = resume;
+  BinaryUnit& b = binary_unit(unit, "write to");
+  const std::uint32_t le = to_little_endian(std::bit_cast<std::uint32_t>(value));
+  const std::uint64_t buffer_end = b.buffer_start + b.buffer_fill;
+  // A value still in the buffer changes there.
+  if (b.dirty && byte_offset >= b.buffer_start && byte_offset + 4 <= buffer_end) {
+    std::memcpy(b.buffer.data() + (byte_offset - b.buffer_start), &le, 4);
+    return;
+  }
+  if (byte_offset + 4 > b.buffer_start && byte_offset < buffer_end) {
+    flush_writes(b);
+    b.buffer_fill = 0;  // bytes read before the rewrite are no longer the file's
+  }
+  if (const int e = write_at(b, reinterpret_cast<const char*>(&le), 4, byte_offset)) {
+    if (b.failure.empty()) b.failure = write_failure("cannot write", b.name, e).what();
+    throw write_failure("cannot write", b.name, e);
+  }
+  if (byte_offset + 4 > b.written_end) b.written_end = byte_offset + 4;
+}
+
+void UnitTable::commit(std::int32_t unit) {
+  Unit* u = find(unit);
+  if (u && u->form == UnitForm::binary && !u->binary.room_assured) flush_writes(u->binary);
+}
+
+void UnitTable::flush(std::int32_t unit) { flush_writes(binary_unit(unit, "write to")); }
+
+bool UnitTable::is_binary_file(std::int32_t unit) const {
+  const Unit* u = find(unit);
+  return u && u->form == UnitForm::binary && u->binary.regular;
+}
+
+std::uint64_t UnitTable::bytes_in_file(std::int32_t unit) const {
+  const Unit* u = find(unit);
+  if (!u || u->form != UnitForm::binary)
+    throw PlatformError("size of unit " + std::to_string(unit) + ", which is not a connected binary unit");
+  struct stat st {};
+  return ::fstat(u->binary.fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+}
+
+void UnitTable::cut(std::int32_t unit, std::uint64_t bytes) {
+  BinaryUnit& b = binary_unit(unit, "write to");
+  if (!b.regular) return;
+  if (b.dirty && b.buffer_start + b.buffer_fill > bytes) {
+    b.buffer_fill = bytes > b.buffer_start ? static_cast<std::size_t>(bytes - b.buffer_start) : 0;
+    b.dirty = b.buffer_fill > 0;
+  }
+  flush_writes(b);
+  b.buffer_fill = 0;
+  if (::ftruncate(b.fd, static_cast<off_t>(bytes)) != 0) throw write_failure("cannot write", b.name, errno);
+  b.position = bytes;
+  b.written_end = bytes;
+  b.buffer_start = bytes;
+  b.written = true;
+  // The room reserved beyond the new end went with the bytes cut.
+  if (b.room_assured) b.room_end = bytes;
 }
 
 std::uint64_t UnitTable::byte_position(std::int32_t unit) const {
@@ -487,20 +754,33 @@ std::int32_t UnitTable::read_bytes(std::int32_t unit, void* bytes, std::size_t c
   if (!u) return io_status::not_connected;
   if (u->form != UnitForm::binary) return io_status::wrong_form;
   BinaryUnit& b = u->binary;
-  if (b.last_was_write) {
-    flush_writes(unit, b);
-    if (std::fseek(b.file, static_cast<long>(b.position), SEEK_SET) != 0) return io_status::read_failed;
-    b.last_was_write = false;
+  flush_writes(b);
+  char* out = static_cast<char*>(bytes);
+  std::size_t got = 0;
+  while (got < count) {
+    const std::uint64_t buffer_end = b.buffer_start + b.buffer_fill;
+    if (b.position >= b.buffer_start && b.position < buffer_end) {
+      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count - got, buffer_end - b.position));
+      std::memcpy(out + got, b.buffer.data() + (b.position - b.buffer_start), n);
+      got += n;
+      b.position += n;
+      continue;
+    }
+    // A read as large as the buffer goes straight to the caller.
+    const bool direct = count - got >= b.buffer.size();
+    const ssize_t n = direct ? read_at(b, out + got, count - got, b.position)
+                             : read_at(b, b.buffer.data(), b.buffer.size(), b.position);
+    if (n < 0) return io_status::read_failed;
+    if (n == 0) return io_status::end_of_file;
+    if (direct) {
+      got += static_cast<std::size_t>(n);
+      b.position += static_cast<std::uint64_t>(n);
+    } else {
+      b.buffer_start = b.position;
+      b.buffer_fill = static_cast<std::size_t>(n);
+    }
   }
-  const std::size_t got = std::fread(bytes, 1, count, b.file);
-  b.position += got;
-  if (got == count) return io_status::ok;
-  if (std::feof(b.file)) {
-    std::clearerr(b.file);
-    return io_status::end_of_file;
-  }
-  std::clearerr(b.file);
-  return io_status::read_failed;
+  return io_status::ok;
 }
 
 std::int32_t UnitTable::read_i32(std::int32_t unit, std::int32_t& value) {

@@ -15,15 +15,32 @@
 // result file linked to /dev/null is discarded). An opening that fails for
 // another cause than a missing file keeps the reason that the system gives.
 //
+// A binary unit collects its writes in a buffer of 1 MiB and writes them out
+// when it is full. So that a write that the file system would refuse later
+// is refused at once, where the run can still tell what the file holds, the
+// buffer takes no byte without room for it: a write beyond the process's
+// file-size limit (`ulimit -f`) is refused before anything of it is
+// buffered, and the room on the disk is looked at once per megabyte that a
+// file takes. While the disk has plenty of room free that is all; on a disk
+// that is nearly full each megabyte's room is reserved in the file system
+// before the buffer takes it (the room that the other files hold in reserve
+// given back when a file finds none), so that the run stops only when the
+// disk is full, and a file gives back what it did not use when it is
+// closed. Where no room can be reserved (a character device, a nearly full
+// file system that cannot), commit() writes the buffer out, at the points
+// where its caller wants to know that the file holds what was written.
+//
 // Every status returned here is 0 (success), -1 (end of file) or an error
 // number between 2 and 99. Writing to a unit that is not connected, or a failed
 // write, flush or close, raises PlatformError, "cannot write <name>: <reason>"
 // with the file as opened and the system's reason ("No space left on
-// device"): such a failure ends the run. A binary unit whose write fails is
-// closed at once, keeping what reached the file, so that nothing more is
-// written to it and its failure is reported once. A text unit that was
-// written is written back whole or not at all (TextFileReplacement): a
-// failure leaves the file as it was.
+// device", "File too large"): such a failure ends the run. A binary unit
+// whose write fails writes nothing more: it keeps what reached the file, a
+// further write raises the same failure, and its close raises none. What it
+// holds can still be cut and its values rewritten in place (cut,
+// rewrite_f32), so that the file reads to its end by its own counts. A text
+// unit that was written is written back whole or not at all
+// (TextFileReplacement): a failure leaves the file as it was.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +52,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tb {
@@ -99,12 +117,28 @@ struct TextUnit {
 struct BinaryUnit {
   std::filesystem::path path;
   std::string name;  // as opened, for messages
-  std::FILE* file = nullptr;
+  int fd = -1;
+  bool regular = true;  // false: a character device, which nothing is reserved, cut or rewritten in
   std::uint64_t position = 0;
   std::uint64_t written_end = 0;  // end of the bytes this run wrote
   bool written = false;
-  bool last_was_write = false;
+  // The buffer holds the bytes from buffer_start on: buffer_fill of them,
+  // waiting to be written out when dirty, as read from the file otherwise.
   std::vector<char> buffer;
+  std::uint64_t buffer_start = 0;
+  std::size_t buffer_fill = 0;
+  bool dirty = false;
+  // Every byte below room_end has its room: found on a disk with plenty of
+  // room free, or reserved in the file system (`reserving`, on a disk
+  // nearly full). Where room can be neither (a device, a nearly full file
+  // system that cannot reserve) room_assured is false and room_end the
+  // size limit.
+  std::uint64_t room_end = 0;
+  bool room_assured = true;
+  bool reserving = false;
+  std::uint64_t size_limit = 0;  // the file-size limit of the process, in bytes
+  // "cannot write <name>: <reason>" once a write has failed; empty before.
+  std::string failure;
 };
 
 // The new text of a file, written to a temporary file in the file's
@@ -155,6 +189,9 @@ class UnitTable {
   UnitTable& operator=(const UnitTable&) = delete;
   ~UnitTable();
 
+  // The write buffer of a binary unit, taken when it is opened.
+  static constexpr std::size_t binary_buffer_bytes = std::size_t{1} << 20;
+
   // Relative file names are resolved against this directory (the working
   // directory of the run).
   std::filesystem::path working_dir = ".";
@@ -166,6 +203,12 @@ class UnitTable {
   // empty file whether or not one existed. A unit that is already connected
   // is closed first.
   std::int32_t open(std::int32_t unit, const std::string& name, OpenMode mode, UnitForm form);
+  // Opens binary units "replace", the units and names of `files` in their
+  // order, with the memory of every one taken before the first file is cut:
+  // a failed allocation leaves every file as it was. An opening that fails
+  // (its status in last_open) leaves the files after it as they were and
+  // unconnected. Returns the status of the first that failed, or ok.
+  std::int32_t open_replaced(std::span<const std::pair<std::int32_t, std::string>> files);
   // Closes a unit; closing an unconnected unit does nothing.
   void close(std::int32_t unit);
   // Closes units 1, 2, ..., 200 in this order, then any other unit; every
@@ -209,8 +252,25 @@ class UnitTable {
   void write_f32(std::int32_t unit, float value);
   void write_f32s(std::int32_t unit, std::span<const float> values);
   // Overwrites the value written at byte_offset (a header count that has
-  // changed since) and goes on writing where it stood.
+  // changed since) and goes on writing where it stood; also in a unit whose
+  // write failed.
   void rewrite_f32(std::int32_t unit, std::uint64_t byte_offset, float value);
+  // Makes sure that what was written to the unit reaches the file however
+  // the run ends: nothing to do where its room is reserved, the buffer
+  // written out where it is not. Raises the failure of that write.
+  void commit(std::int32_t unit);
+  // Writes out what waits in the buffer. Raises the failure of that write.
+  void flush(std::int32_t unit);
+  // True for a connected binary unit on a regular file (not a device): one
+  // whose bytes can be counted, cut and rewritten.
+  bool is_binary_file(std::int32_t unit) const;
+  // The bytes that the file of a binary unit holds now, what waits in its
+  // buffer not counted.
+  std::uint64_t bytes_in_file(std::int32_t unit) const;
+  // Cuts the file of a binary unit to its first `bytes` bytes (what waits in
+  // the buffer beyond them dropped, the rest written out) and goes on
+  // writing there; also in a unit whose write failed.
+  void cut(std::int32_t unit, std::uint64_t bytes);
   // The byte offset at which the next read or write of a connected binary
   // unit takes place.
   std::uint64_t byte_position(std::int32_t unit) const;
@@ -228,13 +288,26 @@ class UnitTable {
   Unit* find(std::int32_t unit);
   const Unit* find(std::int32_t unit) const;
   BinaryUnit& binary_for_write(std::int32_t unit);
+  BinaryUnit& binary_unit(std::int32_t unit, std::string_view what);
   // Writes out what waits in the buffer of a unit that was last written.
-  void flush_writes(std::int32_t unit, BinaryUnit& b);
-  // After a failed write or positioning of a binary unit (error number e):
-  // closes the unit without writing more and raises "<what> <name>: <reason>".
-  [[noreturn]] void fail_binary(std::int32_t unit, std::string_view what, int e);
+  void flush_writes(BinaryUnit& b);
+  // Reserves the room of the bytes up to `end` before the buffer takes them.
+  void reserve_room(BinaryUnit& b, std::uint64_t end);
+  // Gives back the room that the binary units other than `keep` hold in
+  // reserve beyond their ends, their buffers written out first.
+  void release_reserved_room(const BinaryUnit& keep);
+  // After a failed write of a binary unit (error number e): writes out what
+  // the buffer held before, if it can, marks the unit so that it writes
+  // nothing more and raises "<what> <name>: <reason>".
+  [[noreturn]] void fail_binary(BinaryUnit& b, std::string_view what, int e);
+  // The record of a unit about to be opened, with the memory of a binary
+  // unit's buffer.
+  static std::unique_ptr<Unit> new_unit(UnitForm form, std::filesystem::path path, const std::string& name);
   std::int32_t open_unit(std::int32_t unit, const std::string& name, OpenMode mode, UnitForm form,
                          std::string& reason);
+  // The second half of an opening, once the unit's memory is taken: the
+  // file created or cut and connected.
+  std::int32_t connect(std::int32_t unit, std::unique_ptr<Unit>& u, OpenMode mode, std::string& reason);
   void close_unit(Unit& u);
 
   std::map<std::int32_t, std::unique_ptr<Unit>> units_;

@@ -126,6 +126,7 @@ void write_bulk_files(RunContext& ctx, bool after_stopped_integration) {
     units.rewind(unit);
     begin_series_file(units, files, unit, run);
   }
+  commit_series_instant(units, files);
 
   // Label records: the node numbers 24 times (displacement file) and 12 times
   // (static file), the component total 2M times (both force files).
@@ -167,7 +168,17 @@ void write_bulk_files(RunContext& ctx, bool after_stopped_integration) {
       units.write_f32s(bulk[b], out[b]);
       count_series_record(files, bulk[b]);
     }
+    commit_series_instant(units, files);
     return true;
+  };
+
+  // Modal coordinates that end before their counts (a file cut short, or one
+  // that cannot be read on): the recovery ends there, the bulk files cut to
+  // what they hold and their counts rewritten to it, and one line says so.
+  const auto end_short = [&](const std::string& reached, const std::string& counted) {
+    settle_series_counts(units, files);
+    ctx.console.line(" Bridge responses: " + reached + "; " + unit_file_name(ctx, u36, res_modal_coordinates_file) +
+                     " ends there, short of the " + counted + " that its header counts.");
   };
 
   // Many output instants of many requested nodes take a while: the recovery
@@ -180,13 +191,16 @@ void write_bulk_files(RunContext& ctx, bool after_stopped_integration) {
       ctx.position.recovered_time = 0.0f;
     }
     StageHeader in;
-    if (read_stage_header(units, u36, in) != io_status::ok) return;
+    if (read_stage_header(units, u36, in) != io_status::ok || units.read_f32s(u36, pairs) != io_status::ok)
+      return end_short(s > 1 ? "recovered to the end of speed stage " + std::to_string(s - 1)
+                             : std::string("no bridge response recovered"),
+                       std::to_string(stages) + (stages == 1 ? " stage" : " stages"));
     const std::int32_t records = stage_record_count(ctx, in, s, m);
-    if (units.read_f32s(u36, pairs) != io_status::ok) return;  // read and not used
     for (std::size_t b = 0; b < 4; ++b) {
       begin_series_block(units, files, bulk[b], {in.output_time_interval, in.record_count, channels[b]});
       units.write_f32s(bulk[b], labels[b]);
     }
+    commit_series_instant(units, files);
 
     for (std::int32_t r = 1; r <= records; ++r) {
       const float recovered_time = static_cast<float>(r - 1) * in.output_time_interval;
@@ -198,7 +212,9 @@ void write_bulk_files(RunContext& ctx, bool after_stopped_integration) {
         ctx.position.recovered_time = recovered_time;
         if (const int signal = stop_signal_received()) stop_run_for_signal(signal);
       }
-      if (units.read_f32s(u36, modal) != io_status::ok) return;
+      if (units.read_f32s(u36, modal) != io_status::ok)
+        return end_short(reached(), std::to_string(records) + (records == 1 ? " record" : " records") +
+                                        " of speed stage " + std::to_string(s));
       // Displacements and accelerations of the nodes; internal forces.
       superpose(phi, nn, m, 6, modal.data(), u);
       superpose(phi, nn, m, 6, modal.data() + 1, a);
@@ -234,6 +250,8 @@ void write_bulk_files(RunContext& ctx, bool after_stopped_integration) {
 }
 
 }  // namespace
+
+void reserve_response_recovery(RunContext& ctx) { create_response_tables(ctx); }
 
 void check_earlier_modal_coordinates(RunContext& ctx) {
   RunHeader run;

@@ -14,6 +14,10 @@ namespace tb {
 // the file's data-error line. Leaves unit 36 rewound.
 void check_earlier_modal_coordinates(RunContext& ctx);
 
+// Sizes the shape and response tables of the requests (read at start-up),
+// so that the memory they take is taken before the result files are opened.
+void reserve_response_recovery(RunContext& ctx);
+
 // Re-reads the bridge master file raw for its substructure list, has the
 // displacement and internal-force mode shapes of the requests that
 // read_response_requests (input/response_requests.h) read taken from every
@@ -24,6 +28,8 @@ void check_earlier_modal_coordinates(RunContext& ctx);
 // the end of a run or alone in a post-processing run; the requests themselves
 // cannot stop it. It keeps the counts of the bulk files
 // (results/result_series.h); an output instant goes to all four or to none.
+// Modal coordinates that end before their counts end it there, the bulk
+// files settled to what they hold, with a console line that says where.
 // After a complete run (or alone), it keeps the run's position (the stage and
 // the time recovered to) for the line of a stop, a stop signal ends it
 // between two records, and an instant whose responses are beyond single

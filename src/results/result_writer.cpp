@@ -152,8 +152,6 @@ void write_bridge_step(RunContext& ctx) {
   const std::int32_t m = b.bridge_mode_count;
   // Columns 1 (displacement) and 3 (acceleration) of the output points lie
   // contiguous in memory.
-  // Each file's record counts once it is written: a write that fails leaves
-  // the files written before it reading to their end by their own counts.
   if (p > 0)
     ctx.units.write_f32s(rc.unit_res_dis_bridge, std::span<const float>(b.output_point_response.at_ptr(1, 1), p));
   count_series_record(ctx.result_files, rc.unit_res_dis_bridge);
@@ -180,8 +178,6 @@ void write_vehicle_step(RunContext& ctx) {
   const std::size_t f = static_cast<std::size_t>(ctx.result_files.vehicle_output_channels);
   const std::size_t e = static_cast<std::size_t>(ctx.result_files.wheelset_channels);
 
-  // Each file's record counts once it is written: a write that fails leaves
-  // the files written before it reading to their end by their own counts.
   auto output_column = [&](std::int32_t unit, std::int32_t c) {
     write_vehicle_record(ctx, unit, lib.vehicle_output_count, f,
                          [&](float* out, std::int32_t t, std::int32_t v, std::int32_t, std::int32_t k) {
@@ -253,21 +249,26 @@ void compute_quasi_static_modal_displacement(RunContext& ctx) {
 
 void write_step_results(RunContext& ctx, std::int32_t stage, float /*step*/, std::int32_t step_count) {
   ResultSeriesFile& rf = ctx.result_files;
-  write_run_header_once(ctx);
   const std::int32_t n = ctx.solution.output_step_interval;
   const std::int32_t records = n > 0 ? step_count / n : 0;
   const bool first_instant = rf.block_stage != stage;
   if (modal_output_switch == 1) compute_quasi_static_modal_displacement(ctx);
-  // No file takes a record of this instant unless every value of it is finite.
+  // No file takes a record of this instant unless every value of it is
+  // finite, nor, at the run's first instant, its run header.
   if (!step_values_finite(ctx)) blow_up_stop(ctx.console);
+  write_run_header_once(ctx);
   if (first_instant) {
     rf.block_stage = stage;
     begin_bridge_block(ctx, records);
   }
   write_bridge_step(ctx);
-  if (!vehicle_results_written(ctx)) return;
-  if (first_instant) begin_vehicle_block(ctx, records);
-  write_vehicle_step(ctx);
+  if (vehicle_results_written(ctx)) {
+    if (first_instant) begin_vehicle_block(ctx, records);
+    write_vehicle_step(ctx);
+  }
+  // The instant counts once every file has taken it: a write that fails
+  // before leaves every file to be cut back to the instant before.
+  commit_series_instant(ctx.units, rf);
 }
 
 void record_output_instant(RunContext& ctx, std::int32_t stage, float step, std::int32_t step_count) {
@@ -282,6 +283,22 @@ void end_stage_results(RunContext& ctx, std::int32_t stage, std::int32_t /*step_
   rf.block_stage = stage;
   begin_bridge_block(ctx, 0);
   if (vehicle_results_written(ctx)) begin_vehicle_block(ctx, 0);
+  commit_series_instant(ctx.units, rf);
+}
+
+void reserve_result_records(RunContext& ctx) {
+  std::size_t f = 0;
+  std::size_t e = 0;
+  for (const auto [t, v, type] : train_vehicles(ctx.trains)) {
+    f += static_cast<std::size_t>(std::max(ctx.vehicles.vehicle_output_count(type), 0));
+    e += static_cast<std::size_t>(std::max(ctx.vehicles.vehicle_wheelset_count(type), 0));
+  }
+  const std::size_t p = static_cast<std::size_t>(std::max(ctx.bridge.output_point_count, 0));
+  const std::size_t m = static_cast<std::size_t>(std::max(ctx.bridge.bridge_mode_count, 0));
+  // The largest label records: two values per channel, three channels per
+  // mode and per wheel entry in the modal and irregularity files.
+  ctx.result_files.record.reserve(std::max({2 * p, 6 * m, 2 * f, 6 * e}));
+  ctx.result_files.counts.reserve(13);
 }
 
 }  // namespace tb

@@ -12,7 +12,9 @@ namespace tb {
 
 // Appends the step records of one output instant to the nine files. The first
 // call of the run writes the run header first; the first call of a stage
-// begins the stage's block (stage header and label record). The vehicle files
+// begins the stage's block (stage header and label record). The instant
+// counts as held once all nine have taken it (commit_series_instant): a
+// write that fails on the way leaves it counted in none. The vehicle files
 // receive nothing beyond their run header when vehicle type 1 has contact
 // type -1. The step counter is not read: the writer keeps its own record of
 // the blocks begun.
@@ -23,6 +25,10 @@ void write_step_results(RunContext& ctx, std::int32_t stage, float step, std::in
 // and output items from the current modal states (output_responses.h), then
 // their step records (write_step_results).
 void record_output_instant(RunContext& ctx, std::int32_t stage, float step, std::int32_t step_count);
+
+// Takes the memory that the writer's records need, before the result files
+// are opened, so that the output instants allocate nothing.
+void reserve_result_records(RunContext& ctx);
 
 // quasi_static_modal_displacement(i) = bridge_modal_force(i) / (2 pi f_i)^2,
 // in single precision; 0 for a mode whose frequency is 0 or below.

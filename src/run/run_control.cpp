@@ -1,9 +1,12 @@
 #include "run/run_control.h"
 
+#include <initializer_list>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "input/brake_parameters.h"
 #include "input/bridge_modal.h"
@@ -34,6 +37,7 @@
 #include "platform/stop.h"
 #include "results/bridge_response_recovery.h"
 #include "results/result_series.h"
+#include "results/result_writer.h"
 #include "track/track_irregularity.h"
 #include "track/track_model.h"
 #include "wind/wind_setup.h"
@@ -54,20 +58,26 @@ void open_text(RunContext& ctx, std::int32_t unit, std::string_view name) {
   ctx.units.open(unit, input_file_name(ctx.control, name), OpenMode::old, UnitForm::text);
 }
 
-// A result file; one that cannot be opened stops the run.
-void open_binary(RunContext& ctx, std::int32_t unit, std::string_view name, OpenMode mode) {
-  check_read_status(ctx, ctx.units.open(unit, input_file_name(ctx.control, name), mode, UnitForm::binary), name, unit);
-}
-
-// The four bulk files of the response recovery, each cut to empty.
-void open_bulk_files(RunContext& ctx) {
-  RunControl& rc = ctx.control;
-  for (const auto& [unit, name] : {std::pair{rc.unit_res_bulk_disacc, res_bulk_disacc_file},
-                                   {rc.unit_res_bulk_stress, res_bulk_stress_file},
-                                   {rc.unit_res_bulk_dis_static, res_bulk_dis_static_file},
-                                   {rc.unit_res_bulk_stress_static,
-                                    res_bulk_stress_static_file}})
-    open_binary(ctx, unit, name, OpenMode::replace);
+// Result files, each cut to empty, the memory of all of them taken before
+// the first is cut; one that cannot be opened stops the run, the files after
+// it as they were.
+void open_result_set(RunContext& ctx, std::initializer_list<std::pair<std::int32_t, std::string_view>> files) {
+  std::vector<std::pair<std::int32_t, std::string>> named;
+  named.reserve(files.size());
+  for (const auto& [unit, name] : files) named.emplace_back(unit, input_file_name(ctx.control, name));
+  const std::int32_t status = naming_allocation_failure(
+      [&] {
+        return "the opening of the " + std::to_string(files.size()) + " result files (a write buffer of " +
+               memory_size_text(static_cast<double>(UnitTable::binary_buffer_bytes)) + " each)";
+      },
+      [&] { return ctx.units.open_replaced(named); });
+  if (status == io_status::ok) {
+    ctx.result_files.opened = true;
+    return;
+  }
+  for (const auto& [unit, name] : files)
+    if (const UnitTable::OpenAttempt* opened = ctx.units.last_open(unit); opened && opened->status != io_status::ok)
+      check_read_status(ctx, opened->status, name, unit);
 }
 
 // A stop signal during the start-up ends the run here, before any result
@@ -124,6 +134,7 @@ StopPlace stop_place(const RunContext& ctx) {
               files};
     }
     case RunPosition::Phase::response_recovery:
+      if (p.stage < 1) return {"bridge response recovery, at its start", "the bulk files hold no record."};
       return {"bridge response recovery, speed stage " + std::to_string(p.stage) + " recovered to " +
                   format_fixed(p.recovered_time, 0, 6) + " s",
               "the bulk files hold the records up to there."};
@@ -132,7 +143,43 @@ StopPlace stop_place(const RunContext& ctx) {
     case RunPosition::Phase::start_up:
       break;
   }
+  if (ctx.result_files.opened) return {"after the result files were opened, before the first speed stage", ""};
   return {"at start-up, before the first speed stage", ""};
+}
+
+// What a group of settled result files holds: "no record", "the records up
+// to 0.706000 s of speed stage 1", "the records up to the end of speed
+// stage 1", "every record of the run".
+std::string held_text(const SeriesHeld& held) {
+  if (held.records_after > 0)
+    return "the records up to " +
+           format_fixed(static_cast<float>(held.records_after) * held.output_interval, 0, 6) + " s of speed stage " +
+           std::to_string(held.whole_blocks + 1);
+  if (held.whole_blocks <= 0) return "no record";
+  if (held.whole_blocks >= held.stages) return "every record of the run";
+  return "the records up to the end of speed stage " + std::to_string(held.whole_blocks);
+}
+
+// What the result files of a run stopped after they were opened hold, once
+// they are settled, as the last line of a file that cannot be written or of
+// a memory stop says it; empty before they were opened.
+std::string result_files_held(const RunContext& ctx) {
+  if (!ctx.result_files.opened) return {};
+  const RunControl& rc = ctx.control;
+  const std::int32_t series[] = {rc.unit_res_dis_bridge,     rc.unit_res_acc_bridge,
+                                 rc.unit_res_dis_vehicles,   rc.unit_res_acc_vehicles,
+                                 rc.unit_res_reduction,      rc.unit_res_brake_force,
+                                 rc.unit_res_derailment,     rc.unit_res_wheelset_irregularity,
+                                 rc.unit_res_modal_coordinates};
+  const std::int32_t bulk[] = {rc.unit_res_bulk_disacc, rc.unit_res_bulk_stress, rc.unit_res_bulk_dis_static,
+                               rc.unit_res_bulk_stress_static};
+  const SeriesHeld series_files = series_held(ctx.result_files, series);
+  const SeriesHeld bulk_files = series_held(ctx.result_files, bulk);
+  if (!series_files.begun && !bulk_files.begun) return "the result files are empty.";
+  // A post-processing run writes the bulk files alone.
+  if (!series_files.begun) return "the bulk files hold " + held_text(bulk_files) + ".";
+  return "the result files hold " + held_text(series_files) + ", the bulk files " +
+         (bulk_files.begun ? held_text(bulk_files) : std::string("none")) + ".";
 }
 
 // What to check after a blow-up besides the time step: the mistakes of a
@@ -170,12 +217,15 @@ std::string memory_stop_line(const RunContext& ctx, const std::bad_alloc& failur
                                  : std::string("an allocation failed");
   if (work) what += " in " + work->work();
   const std::string line = " Not enough memory for the model of this run: " + what + ", within " + memory_limit_text();
-  if (ctx.position.phase == RunPosition::Phase::start_up) return line + ".";
-  return line + "; the run stopped at " + stop_place(ctx).text();
+  if (!ctx.result_files.opened) return line + ".";
+  return line + "; the run stopped " + (ctx.position.phase == RunPosition::Phase::start_up ? "" : "at ") +
+         stop_place(ctx).where + "; " + result_files_held(ctx);
 }
 
 std::string file_failure_line(const RunContext& ctx, std::string_view failure) {
-  return " Stopped by a file that cannot be written: " + stop_place(ctx).where + "; " + std::string(failure) + ".";
+  const std::string held = result_files_held(ctx);
+  return " Stopped by a file that cannot be written: " + stop_place(ctx).where + "; " + std::string(failure) +
+         (held.empty() ? "." : "; " + held);
 }
 
 void open_input_files(RunContext& ctx) {
@@ -215,19 +265,19 @@ void open_result_files(RunContext& ctx) {
   rewrite_input_files(ctx);
   // Each file is cut to empty as it is opened: from here on every byte of the
   // thirteen is this run's, however the run ends.
-  for (const auto& [unit, name] : {std::pair{rc.unit_res_dis_bridge, res_dis_bridge_file},
-                                   {rc.unit_res_dis_vehicles, res_dis_vehicles_file},
-                                   {rc.unit_res_acc_bridge, res_acc_bridge_file},
-                                   {rc.unit_res_acc_vehicles, res_acc_vehicles_file},
-                                   {rc.unit_res_derailment, res_derailment_file},
-                                   {rc.unit_res_reduction, res_reduction_file},
-                                   {rc.unit_res_wheelset_irregularity, res_wheelset_irregularity_file},
-                                   {rc.unit_res_brake_force, res_brake_force_file},
-                                   {rc.unit_res_modal_coordinates, res_modal_coordinates_file}})
-    open_binary(ctx, unit, name, OpenMode::replace);
-  open_bulk_files(ctx);
-  // Room for the counts of every file, so that the step loop allocates none.
-  ctx.result_files.counts.reserve(13);
+  open_result_set(ctx, {{rc.unit_res_dis_bridge, res_dis_bridge_file},
+                        {rc.unit_res_dis_vehicles, res_dis_vehicles_file},
+                        {rc.unit_res_acc_bridge, res_acc_bridge_file},
+                        {rc.unit_res_acc_vehicles, res_acc_vehicles_file},
+                        {rc.unit_res_derailment, res_derailment_file},
+                        {rc.unit_res_reduction, res_reduction_file},
+                        {rc.unit_res_wheelset_irregularity, res_wheelset_irregularity_file},
+                        {rc.unit_res_brake_force, res_brake_force_file},
+                        {rc.unit_res_modal_coordinates, res_modal_coordinates_file},
+                        {rc.unit_res_bulk_disacc, res_bulk_disacc_file},
+                        {rc.unit_res_bulk_stress, res_bulk_stress_file},
+                        {rc.unit_res_bulk_dis_static, res_bulk_dis_static_file},
+                        {rc.unit_res_bulk_stress_static, res_bulk_stress_static_file}});
 }
 
 void open_post_processing_files(RunContext& ctx) {
@@ -241,8 +291,14 @@ void open_post_processing_files(RunContext& ctx) {
                     "the modal coordinates of an earlier run, which a post-processing run reads");
   check_earlier_modal_coordinates(ctx);
   stop_if_signalled_before_results(ctx);
+  // The memory of the recovery's tables is taken before the bulk files are
+  // cut.
+  reserve_response_recovery(ctx);
   rewrite_input_files(ctx);
-  open_bulk_files(ctx);
+  open_result_set(ctx, {{rc.unit_res_bulk_disacc, res_bulk_disacc_file},
+                        {rc.unit_res_bulk_stress, res_bulk_stress_file},
+                        {rc.unit_res_bulk_dis_static, res_bulk_dis_static_file},
+                        {rc.unit_res_bulk_stress_static, res_bulk_stress_static_file}});
 }
 
 std::array<std::int32_t, 4> compute_elapsed_time(const ClockReading& start, const ClockReading& end) {
@@ -327,6 +383,15 @@ void run_simulation(RunContext& ctx) {
   if (m == method::runge_kutta) list_first_order_spring_dofs(ctx);
   plan_speed_stages(ctx);
 
+  // What the run needs of memory is taken before the result files are
+  // opened, so that a run the memory cannot hold stops with the files of
+  // its directory as they were: the integration's state (which the
+  // integration sizes again, in place), the result writer's records, the
+  // recovery's tables and, as the files are opened, their buffers.
+  allocate_solver_state(ctx, m != method::runge_kutta);
+  reserve_result_records(ctx);
+  reserve_response_recovery(ctx);
+
   stop_if_signalled_before_results(ctx);
   open_result_files(ctx);
   try {
@@ -344,8 +409,11 @@ void run_simulation(RunContext& ctx) {
 
   rc.run_end_clock = ctx.clock();
   // The end lines tell a run whose every file is written and closed: a file
-  // that cannot be written out stops the run before them.
+  // that cannot be written out stops the run before them. Every result file
+  // writes out its buffer before any is closed, so that one that cannot is
+  // settled with the others to what it holds.
   ctx.position = {RunPosition::Phase::closing};
+  flush_series_files(ctx.units, ctx.result_files);
   close_all_units(ctx);
   print_clock_line(ctx, " Program Terminated at  ", rc.run_end_clock);
   ctx.console.line("");
@@ -358,18 +426,19 @@ int run_program(RunContext& ctx) {
   // From here to the end of the process a stop signal ends the run cleanly.
   StopSignalWatch signals;
   int status = 0;
-  // The last line of a run stopped after its start-up, written once every
-  // file is settled and closed: where the run stopped, and why.
-  std::string last_line;
+  // What ended the run, for its last line, which is written once every
+  // result file is settled and closed, and says what they then hold.
+  std::optional<RunStop> stopped;
+  std::exception_ptr failure;
   // A file that cannot be written is reported once: a full disk fails every
   // file, and the first names it. One that stops the run is named in its last
   // line; one that fails as the files of a run stopped otherwise are
   // settled, on a line before it.
   bool file_failure_reported = false;
-  const auto report_file_failure = [&](const PlatformError& e) {
+  const auto note_file_failure = [&](const PlatformError& e) {
     if (!file_failure_reported) {
       if (status == 0)
-        last_line = file_failure_line(ctx, e.what());
+        failure = std::current_exception();
       else
         ctx.console.notice(std::string(" ") + e.what());
     }
@@ -378,26 +447,38 @@ int run_program(RunContext& ctx) {
   };
   try {
     run_simulation(ctx);
-  } catch (const RunStop& stop) {
-    status = stop.exit_status;
-    if (status != 0) last_line = stopped_run_line(ctx, stop);
+  } catch (const RunStop& s) {
+    stopped = s;
+    status = s.exit_status;
   } catch (const PlatformError& e) {
-    report_file_failure(e);
-  } catch (const std::bad_alloc& e) {
+    note_file_failure(e);
+  } catch (const std::bad_alloc&) {
     status = exit_error;
-    last_line = memory_stop_line(ctx, e);
+    failure = std::current_exception();
   }
   // Whatever ended the run, each result file it opened reads to its end by
   // its own counts, and every file is closed.
   try {
     if (status != 0) settle_series_counts(ctx.units, ctx.result_files);
   } catch (const PlatformError& e) {
-    report_file_failure(e);
+    note_file_failure(e);
   }
   try {
     ctx.units.close_all();
   } catch (const PlatformError& e) {
-    report_file_failure(e);
+    note_file_failure(e);
+  }
+  std::string last_line;
+  if (failure) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const PlatformError& e) {
+      last_line = file_failure_line(ctx, e.what());
+    } catch (const std::bad_alloc& e) {
+      last_line = memory_stop_line(ctx, e);
+    }
+  } else if (stopped && status != 0) {
+    last_line = stopped_run_line(ctx, *stopped);
   }
   if (!last_line.empty()) ctx.console.notice(last_line);
   ctx.console.flush();

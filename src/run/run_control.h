@@ -34,8 +34,9 @@ void open_input_files(RunContext& ctx);
 void report_absent_optional_files(RunContext& ctx);
 // The input files that the run writes back ("SolutionParameters.dat" with
 // its comments, a generated irregularity into "Irregularity.dat"), then the
-// thirteen result files, each cut to empty as it is opened. A result file
-// that cannot be opened stops the run.
+// thirteen result files, each cut to empty as it is opened, the memory of
+// all taken before the first is cut. A result file that cannot be opened
+// stops the run, the files after it as they were.
 void open_result_files(RunContext& ctx);
 // The post-processing run's files: the modal coordinates of an earlier run,
 // opened for reading (a missing file stops the run, and is not created) and
@@ -57,12 +58,17 @@ void close_all_units(RunContext& ctx);
 // says what to fix and the pause; a stop signal: its line).
 std::string stopped_run_line(const RunContext& ctx, const RunStop& stop);
 // The last line of a run stopped by a file that cannot be written (at
-// start-up too): where the run stood, the file and the system's reason.
+// start-up too): where the run stood, the file and the system's reason and,
+// once the result files are open, what they hold when settled: the records
+// up to which time of which speed stage, of the series files and of the bulk
+// files.
 std::string file_failure_line(const RunContext& ctx, std::string_view failure);
 // The last line of a run stopped for want of memory where no count of a file
 // sized the table: what failed, the work it was for where that is known (the
-// file, the record, the count), the limit that applies and, after the
-// start-up, where the run stood.
+// file, the record, the count), the limit that applies and, once the result
+// files are open, where the run stood and what they hold, as
+// file_failure_line says it. The run takes what it needs before it opens
+// them, so that a stop before leaves them as they were.
 std::string memory_stop_line(const RunContext& ctx, const std::bad_alloc& failure);
 
 // The program: runs run_simulation under a watch for the stop signals
@@ -70,8 +76,9 @@ std::string memory_stop_line(const RunContext& ctx, const std::bad_alloc& failur
 // status (0 normal end and post-processing, 1 after an error, among them a
 // file that cannot be written, 128 + the signal number after a stop signal,
 // 129 as after SIGHUP when the console could not be written). A run stopped
-// after its start-up ends its console with the line of stopped_run_line or
-// file_failure_line, once every result file is settled and closed.
+// after its start-up ends its console with the line of stopped_run_line,
+// file_failure_line or memory_stop_line, once every result file is settled
+// (cut back to the output instants that all of them took) and closed.
 int run_program(RunContext& ctx);
 
 }  // namespace tb

@@ -24,9 +24,13 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <regex>
 
 #include "../results/series_reader.h"
+#include "platform/address_space_limit.h"
+#include "platform/file_size_limit.h"
 #include "platform/format.h"
 #include "platform/texts.h"
 #include "run/run_control.h"
@@ -762,36 +766,150 @@ TEST(ExampleCase, ARunThatBlowsUpLeavesEveryResultFileReadingToItsEnd) {
   }
 }
 
-TEST(ExampleCase, AResultFileThatCannotBeWrittenStopsTheRunInItsStepAndTheLastLineSaysWhere) {
-  // The wheels' file on a full device, a record every step over a run-out of
-  // 200 m: its write buffer fills, and fails, some 2 s into the stage. The
-  // run stops in that step with status 1; its last line names the stage, the
-  // simulated time, the file and the system's reason, and every other series
-  // file reads to its end by its own counts.
-  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-  ExampleRun r(method::newmark, 250.0f, 200.0f);
-  edit_input(r, "SolutionParameters.dat", "   10  ", "   1   ");
-  const char* failing = "Res_WheelsetirregDisVehilces.bin";
-  fs::create_symlink("/dev/full", r.input / failing);
-  ASSERT_EQ(r.run(), 1);
-  const std::string out = r.t.console();
-  EXPECT_EQ(out.find("Terminated"), std::string::npos);
-  const std::regex last_line(
-      R"(\n Stopped by a file that cannot be written: speed stage 1, simulated time ([0-9.]+) s of ([0-9.]+) s; )"
-      R"(cannot write .*/Res_WheelsetirregDisVehilces\.bin: No space left on device\.\n$)");
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(out, m, last_line)) << out.substr(out.size() - std::min<std::size_t>(out.size(), 800));
-  EXPECT_GT(std::stod(m[1]), 1.0);
-  EXPECT_LT(std::stod(m[1]), std::stod(m[2]));
-  for (const char* name : kSeriesFiles) {
-    if (std::string(name) == failing) continue;
-    SCOPED_TRACE(name);
-    const test::SeriesFile f = r.series(name);
-    EXPECT_FALSE(f.truncated);
-    ASSERT_EQ(f.blocks.size(), 1u);
-    EXPECT_EQ(f.blocks[0].records.size(), static_cast<std::size_t>(f.blocks[0].record_count));
-    EXPECT_GT(f.blocks[0].record_count, 5000.0f);
+TEST(ExampleCase, AResultFileThatCannotBeWrittenStopsTheRunInItsOutputInstantAndEveryFileReadsToItsEnd) {
+  // The example's own output sizes under a file-size limit: half the largest
+  // series file stops the run in its time steps, a limit between the
+  // largest series file and the largest bulk file in its response recovery;
+  // the wheels' file on a full device stops it at its first output instant.
+  // The run stops in the output instant whose write failed, with status 1;
+  // its last line names the stage, the time, the file, the system's reason
+  // and the time up to which the result files hold records, and every
+  // result file reads to its end by its own counts: the series files all
+  // hold the same instants, and so do the bulk files.
+  ExampleRun complete(method::newmark);
+  ASSERT_EQ(complete.run(), 0);
+  std::map<std::string, std::string> completed;
+  std::uintmax_t largest_series = 0, largest_bulk = 0;
+  for (const std::string& name : all_result_files()) {
+    completed[name] = test::read_file(complete.input / name);
+    std::uintmax_t& largest = name.find("BulkDate") == std::string::npos ? largest_series : largest_bulk;
+    largest = std::max<std::uintmax_t>(largest, completed[name].size());
   }
+  ASSERT_GT(largest_bulk, largest_series);
+  const float interval = complete.series(kSeriesFiles[0]).blocks.at(0).interval;
+  const float records = complete.series(kSeriesFiles[0]).blocks.at(0).record_count;
+
+  const bool full_device = ::access("/dev/full", W_OK) == 0;
+  const char* const wheels = "Res_WheelsetirregDisVehilces.bin";
+  const struct {
+    const char* what;
+    rlim_t size_limit;  // 0: none
+    bool on_full_device;
+    bool in_recovery;
+  } cases[] = {{"the file-size limit in the time steps", largest_series / 2, false, false},
+               {"the file-size limit in the response recovery", (largest_series + largest_bulk) / 2, false, true},
+               {"the wheels' file on a full device", 0, true, false}};
+  for (const auto& c : cases) {
+    if (c.on_full_device && !full_device) continue;
+    SCOPED_TRACE(c.what);
+    ExampleRun r(method::newmark);
+    // The profile that the complete run generated and stored: this run
+    // rewrites no input file beyond the limit.
+    fs::copy_file(complete.input / "Irregularity.dat", r.input / "Irregularity.dat",
+                  fs::copy_options::overwrite_existing);
+    if (c.on_full_device) fs::create_symlink("/dev/full", r.input / wheels);
+    int status = 0;
+    {
+      std::optional<test::FileSizeLimit> limit;
+      if (c.size_limit > 0) limit.emplace(c.size_limit);
+      status = r.run();
+    }
+    ASSERT_EQ(status, 1);
+    const std::string out = r.t.console();
+    EXPECT_EQ(out.find("Terminated"), std::string::npos);
+    const std::string reason = c.on_full_device ? "No space left on device" : "File too large";
+    const std::regex last_line(
+        c.in_recovery
+            ? R"(\n Stopped by a file that cannot be written: bridge response recovery, speed stage 1 recovered to )"
+              R"(([0-9.]+) s; cannot write .*/Res_BridgeResponseBulkDate_\w+\.bin: File too large; the result files )"
+              R"(hold every record of the run, the bulk files the records up to ([0-9.]+) s of speed stage 1\.\n$)"
+            : R"(\n Stopped by a file that cannot be written: speed stage 1, simulated time ([0-9.]+) s of [0-9.]+ s; )"
+              R"(cannot write .*/Res_\w+\.bin: )" + reason +
+              R"(; the result files hold (no record|the records up to ([0-9.]+) s of speed stage 1), the bulk )"
+              R"(files none\.\n$)");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(out, m, last_line)) << out.substr(out.size() - std::min<std::size_t>(out.size(), 800));
+    // The instants that the files hold, and the one whose write failed.
+    const std::string held_time = c.in_recovery ? m[2].str() : m[3].str();
+    const std::size_t held = held_time.empty() ? 0 : static_cast<std::size_t>(std::lround(std::stod(held_time) / interval));
+    EXPECT_LT(held, static_cast<std::size_t>(records));
+    if (c.in_recovery) {
+      EXPECT_EQ(m[1].str(), held_time);
+    } else {
+      EXPECT_NEAR(std::stod(m[1]), (held + 1) * interval, 1.0E-6);
+      // The last progress line is that of the output instant.
+      const std::size_t progress = out.rfind(" Run Time=");
+      ASSERT_NE(progress, std::string::npos);
+      EXPECT_EQ(out.substr(progress + 10, 10), format_fixed(std::stof(m[1]), 10, 6));
+    }
+    for (const std::string& name : all_result_files()) {
+      SCOPED_TRACE(name);
+      const bool bulk = name.find("BulkDate") != std::string::npos;
+      if (c.on_full_device && name == wheels) continue;
+      if (c.in_recovery && !bulk) {
+        EXPECT_TRUE(test::read_file(r.input / name) == completed[name]);
+        continue;
+      }
+      if (!c.in_recovery && bulk) {
+        EXPECT_EQ(fs::file_size(r.input / name), 0u);
+        continue;
+      }
+      // One block of `held` records, or, before the first instant was
+      // held, the run header alone, counting no block.
+      const test::SeriesFile f = r.series(name.c_str());
+      EXPECT_FALSE(f.truncated);
+      const std::size_t blocks = held > 0 || c.in_recovery ? 1 : 0;
+      EXPECT_EQ(f.stage_count, static_cast<float>(blocks));
+      ASSERT_EQ(f.blocks.size(), blocks);
+      if (blocks == 0) continue;
+      EXPECT_EQ(f.blocks[0].record_count, static_cast<float>(held));
+      const std::size_t n = static_cast<std::size_t>(f.blocks[0].channel_count);
+      EXPECT_EQ(f.values.size(), 1 + 3 + 2 * n + held * n);
+    }
+  }
+}
+
+TEST(ExampleCase, AMemoryStopLeavesTheEarlierResultFilesAsTheyWereOrSaysWhatTheyHold) {
+  // An earlier run's results, then the same run under address-space limits
+  // from 2 MB to 24 MB beyond what the test holds: the run takes what it
+  // needs before it opens its result files, so that a limit that lets the
+  // start-up pass but not the model stops it with the earlier files byte
+  // for byte as they were. A stop that comes once they are open says where
+  // the run stood and what they hold.
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs an address space without limit";
+#else
+  ExampleRun r(method::newmark);
+  ASSERT_EQ(r.run(), 0);
+  std::map<std::string, std::string> earlier;
+  for (const std::string& name : all_result_files()) earlier[name] = test::read_file(r.input / name);
+  std::size_t kept_after_start_up = 0;
+  for (std::size_t mb = 2; mb <= 24; mb += 2) {
+    SCOPED_TRACE(std::to_string(mb) + " MB");
+    const std::string report = test::report_under_address_space_limit(0, mb << 20, [&] {
+      const int status = r.run();
+      const std::string out = r.t.console();
+      const std::size_t last = out.rfind('\n', out.size() >= 2 ? out.size() - 2 : 0);
+      return std::to_string(status) + (out.find("Program Began") != std::string::npos ? " began" : "") +
+             out.substr(last == std::string::npos ? 0 : last);
+    });
+    ASSERT_FALSE(report.empty()) << "the child could not set the limit";
+    std::string changed;
+    for (const std::string& name : all_result_files())
+      if (test::read_file(r.input / name) != earlier[name]) changed += name + " ";
+    if (report.starts_with("0")) continue;  // the whole run, its files as before
+    ASSERT_TRUE(report.starts_with("1")) << report;
+    const std::size_t line = report.find("\n Not enough memory for the model of this run: ");
+    ASSERT_NE(line, std::string::npos) << report;
+    if (report.find("; the run stopped ", line) == std::string::npos) {
+      EXPECT_EQ(changed, "") << report;
+      if (report.find(" began") != std::string::npos) ++kept_after_start_up;
+    } else {
+      EXPECT_TRUE(std::regex_search(report, std::regex("; the result files (are empty|hold .*)\\.\n$"))) << report;
+    }
+  }
+  EXPECT_GT(kept_after_start_up, 0u);
+#endif
 }
 
 TEST(ExampleCase, ABrakeCommandSlowsTheTrainByItsDeceleration) {

@@ -12,15 +12,19 @@ namespace {
 TEST(StopSignals, TheFirstSignalIsNotedAndTheHandlersAreRestoredAfterTheWatch) {
   // SIGHUP ignored, as nohup starts a program: it stays ignored.
   const auto previous_hup = std::signal(SIGHUP, SIG_IGN);
-  struct sigaction now {}, pipe_before {};
+  struct sigaction now {}, pipe_before {}, file_size_before {};
   sigaction(SIGPIPE, nullptr, &pipe_before);
+  sigaction(SIGXFSZ, nullptr, &file_size_before);
   {
     StopSignalWatch watch;
     EXPECT_EQ(stop_signal_received(), 0);
-    // A pipe without a reader fails the write instead of ending the process.
-    sigaction(SIGPIPE, nullptr, &now);
-    EXPECT_EQ(now.sa_handler, SIG_IGN);
-    std::raise(SIGPIPE);
+    // A pipe without a reader, or a file beyond the file-size limit, fails
+    // the write instead of ending the process.
+    for (const int ignored : {SIGPIPE, SIGXFSZ}) {
+      sigaction(ignored, nullptr, &now);
+      EXPECT_EQ(now.sa_handler, SIG_IGN) << ignored;
+      std::raise(ignored);
+    }
     std::raise(SIGHUP);
     EXPECT_EQ(stop_signal_received(), 0);
     std::raise(SIGTERM);
@@ -37,6 +41,8 @@ TEST(StopSignals, TheFirstSignalIsNotedAndTheHandlersAreRestoredAfterTheWatch) {
   EXPECT_EQ(now.sa_handler, SIG_DFL);
   sigaction(SIGPIPE, nullptr, &now);
   EXPECT_EQ(now.sa_handler, pipe_before.sa_handler);
+  sigaction(SIGXFSZ, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, file_size_before.sa_handler);
   sigaction(SIGHUP, nullptr, &now);
   EXPECT_EQ(now.sa_handler, SIG_IGN);
   std::signal(SIGHUP, previous_hup);

@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+#include "../results/series_reader.h"
+#include "platform/address_space_limit.h"
 #include "platform/file_size_limit.h"
 #include "test_support.h"
 
@@ -260,37 +262,37 @@ TEST_F(UnitsTest, AnOpeningThatFailsKeepsTheSystemsReason) {
   units.close(36);
 }
 
+std::string failure_of(const std::function<void()>& work) {
+  try {
+    work();
+  } catch (const PlatformError& e) {
+    return e.what();
+  }
+  return "no failure";
+}
+
 // A write that the file system refuses raises the failure with the file as
-// opened and the reason, once: the unit is closed with it, and closing every
-// unit closes the others all the same before it raises the first failure.
-TEST_F(UnitsTest, AWriteThatFailsNamesTheFileAndTheReasonAndClosesTheUnit) {
+// opened and the reason, once: the unit writes nothing more (a further write
+// raises the same failure, its close none), and closing every unit closes
+// the others all the same before it raises the first failure. A device has
+// no room to look at: what its buffer holds goes out when the unit commits
+// it, is read back or is closed.
+TEST_F(UnitsTest, AWriteThatFailsNamesTheFileAndTheReasonAndWritesNothingMore) {
   if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full on this system";
   std::filesystem::create_symlink("/dev/full", dir / "full.bin");
   const std::string no_space = "cannot write full.bin: No space left on device";
-  const auto failure = [](const std::function<void()>& write) {
-    try {
-      write();
-    } catch (const PlatformError& e) {
-      return std::string(e.what());
-    }
-    return std::string("no failure");
-  };
-  // The write that overflows the buffer, as a long run meets a full disk.
-  ASSERT_EQ(units.open(12, "full.bin", OpenMode::replace, UnitForm::binary), 0);
-  const std::vector<float> record(1 << 19, 1.0f);
-  EXPECT_EQ(failure([&] {
-              for (int k = 0; k < 4; ++k) units.write_f32s(12, record);
-            }),
-            no_space);
-  EXPECT_FALSE(units.is_open(12));
-  // What waits in the buffer when the unit is closed, or when it is read back.
-  for (const bool read_back : {false, true}) {
+  const struct {
+    const char* what;
+    std::function<void()> write_out;
+  } cases[] = {{"commit", [&] { units.commit(12); }},
+               {"read back", [&] { units.rewind(12); }},
+               {"close", [&] { units.close(12); }}};
+  for (const auto& c : cases) {
     ASSERT_EQ(units.open(12, "full.bin", OpenMode::replace, UnitForm::binary), 0);
-    units.write_f32(12, 1.0f);
-    std::int32_t value = 0;
-    EXPECT_EQ(failure([&] { read_back ? (void)units.rewind(12) : units.close(12); }), no_space) << read_back;
-    EXPECT_FALSE(units.is_open(12));
-    EXPECT_EQ(units.read_i32(12, value), io_status::not_connected);
+    EXPECT_EQ(failure_of([&] { units.write_f32(12, 1.0f); }), "no failure") << c.what;
+    EXPECT_EQ(failure_of(c.write_out), no_space) << c.what;
+    EXPECT_EQ(failure_of([&] { units.write_f32(12, 2.0f); }), std::string(units.is_open(12) ? no_space : "write to unit 12, which is not a connected binary unit")) << c.what;
+    EXPECT_EQ(failure_of([&] { units.close(12); }), "no failure") << c.what;
   }
   // A text unit that cannot be written back, beside the full unit.
   ASSERT_EQ(units.open(12, "full.bin", OpenMode::replace, UnitForm::binary), 0);
@@ -301,9 +303,71 @@ TEST_F(UnitsTest, AWriteThatFailsNamesTheFileAndTheReasonAndClosesTheUnit) {
   std::filesystem::create_directory(dir / "t.dat");
   ASSERT_EQ(units.open(30, "kept.dat", OpenMode::unknown, UnitForm::text), 0);
   units.write_record(30, "kept");
-  EXPECT_EQ(failure([&] { units.close_all(); }), "cannot write t.dat: Is a directory");
+  EXPECT_EQ(failure_of([&] { units.close_all(); }), "cannot write t.dat: Is a directory");
   EXPECT_FALSE(units.is_open(12));
   EXPECT_EQ(test::read_file(dir / "kept.dat"), "kept\n");
+}
+
+// Past the file-size limit of the process (`ulimit -f`), the write that
+// would cross it is refused before the buffer takes any of it, where the
+// file still holds every byte written before; such a file can be cut and its
+// values rewritten, as the counts of a result file are.
+TEST_F(UnitsTest, AWriteBeyondTheFileSizeLimitIsRefusedAtOnceAndTheFileKeepsWhatCameBefore) {
+  test::FileSizeLimit limit(4096);
+  ASSERT_TRUE(limit.set());
+  ASSERT_EQ(units.open(12, "r.bin", OpenMode::replace, UnitForm::binary), 0);
+  const std::vector<float> values(1000, 1.0f);
+  units.write_f32s(12, values);  // 4000 bytes, in the buffer
+  const std::string too_large = "cannot write r.bin: File too large";
+  EXPECT_EQ(failure_of([&] { units.write_f32s(12, std::span<const float>(values).first(25)); }), too_large);
+  EXPECT_EQ(units.bytes_in_file(12), 4000u);
+  EXPECT_EQ(failure_of([&] { units.write_f32(12, 1.0f); }), too_large);
+  units.rewrite_f32(12, 0, 9.0f);
+  units.cut(12, 2000);
+  EXPECT_EQ(failure_of([&] { units.close(12); }), "no failure");
+  const std::vector<float> kept = test::read_floats(dir / "r.bin");
+  ASSERT_EQ(kept.size(), 500u);
+  EXPECT_EQ(kept.front(), 9.0f);
+  EXPECT_EQ(kept.back(), 1.0f);
+}
+
+// A set of result files opened "replace" is cut only once the memory of all
+// their units is taken: when it runs out, every file is as it was. A file of
+// the set that cannot be opened leaves those after it as they were.
+TEST_F(UnitsTest, ASetOfFilesIsCutOnlyOnceTheMemoryOfAllIsTaken) {
+  std::vector<std::pair<std::int32_t, std::string>> files;
+  for (std::int32_t unit = 12; unit < 25; ++unit) {
+    files.emplace_back(unit, "r" + std::to_string(unit) + ".bin");
+    test::write_file(dir / files.back().second, "earlier");
+  }
+  const auto as_they_were = [&](std::size_t from) {
+    std::size_t kept = 0;
+    for (std::size_t i = from; i < files.size(); ++i) kept += test::read_file(dir / files[i].second) == "earlier";
+    return kept == files.size() - from;
+  };
+#if !defined(__SANITIZE_ADDRESS__)
+  // Thirteen buffers of 1 MiB, 6 MiB of room.
+  const std::string report = test::report_under_address_space_limit(0, std::size_t{6} << 20, [&] {
+    try {
+      units.open_replaced(files);
+    } catch (const std::bad_alloc&) {
+      return std::string("out of memory");
+    }
+    return std::string("opened");
+  });
+  ASSERT_FALSE(report.empty()) << "the child could not set the limit";
+  EXPECT_EQ(report, "out of memory");
+  EXPECT_TRUE(as_they_were(0));
+#endif
+  std::filesystem::remove(dir / files[2].second);
+  std::filesystem::create_directory(dir / files[2].second);
+  EXPECT_EQ(units.open_replaced(files), io_status::cannot_open);
+  EXPECT_EQ(units.last_open(14)->reason, "Is a directory");
+  EXPECT_TRUE(units.is_open(13));
+  EXPECT_EQ(std::filesystem::file_size(dir / files[0].second), 0u);
+  EXPECT_FALSE(units.is_open(15));
+  EXPECT_TRUE(as_they_were(3));
+  units.close_all();
 }
 
 }  // namespace

@@ -99,21 +99,41 @@ TEST(BridgeResponseRecovery, WritesTheSuperposedResponsesOfEveryRequestedNodeAnd
                                progress(1, text::internal_force_modes_from, 2));
 }
 
-TEST(BridgeResponseRecovery, AModalCoordinateFileCutShortKeepsWhatWasComplete) {
-  // Stage count 2.9 gives two stages; the second stage's instant is missing.
-  std::vector<float> unit36 = modal_coordinates();
-  unit36[0] = 2.9f;
-  unit36.resize(unit36.size() - 9);
-  Recovery r(kPost, kFileA, kFileB, unit36);
-  r.run();
-  const test::SeriesFile f = r.bulk("Res_BridgeResponseBulkDate_stress.bin");
-  EXPECT_TRUE(f.truncated);
-  EXPECT_EQ(f.stage_count, 2.9f);
-  ASSERT_EQ(f.blocks.size(), 2u);
-  EXPECT_EQ(f.blocks[0].records.size(), 2u);
-  EXPECT_EQ(f.blocks[1].labels.size(), 24u);
-  EXPECT_EQ(f.blocks[1].records.size(), 0u);
-  EXPECT_EQ(f.values.size(), 1 + 2 * (3 + 24) + 2 * 12u);
+TEST(BridgeResponseRecovery, AModalCoordinateFileCutShortKeepsWhatWasCompleteAndSaysWhereItEnds) {
+  // Stage count 2.9 gives two stages; the second stage's instant is missing,
+  // or its stage header and labels too. The bulk files keep what was
+  // complete, their counts rewritten to it, and one line says where the
+  // modal coordinates end.
+  const struct {
+    std::size_t cut;  // values cut from the end of the file
+    std::size_t blocks;
+    std::string line;
+  } cases[] = {
+      {9, 2,
+       " Bridge responses: speed stage 2 recovered to 0.000000 s; Res_Modal_Coordinate_Results_Bridge.bin ends "
+       "there, short of the 1 record of speed stage 2 that its header counts.\n"},
+      {9 + 18 + 3, 1,
+       " Bridge responses: recovered to the end of speed stage 1; Res_Modal_Coordinate_Results_Bridge.bin ends "
+       "there, short of the 2 stages that its header counts.\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<float> unit36 = modal_coordinates();
+    unit36[0] = 2.9f;
+    unit36.resize(unit36.size() - c.cut);
+    Recovery r(kPost, kFileA, kFileB, unit36);
+    r.run();
+    EXPECT_TRUE(r.t.console().ends_with(c.line)) << r.t.console();
+    for (const char* name : kBulkFiles) {
+      SCOPED_TRACE(name);
+      const test::SeriesFile f = r.bulk(name);
+      EXPECT_FALSE(f.truncated);
+      EXPECT_EQ(f.stage_count, c.blocks == 2 ? 2.9f : 1.0f);
+      ASSERT_EQ(f.blocks.size(), c.blocks);
+      EXPECT_EQ(f.blocks[0].records.size(), 2u);
+      EXPECT_EQ(f.blocks.back().records.size(), static_cast<std::size_t>(f.blocks.back().record_count));
+    }
+    EXPECT_EQ(r.bulk("Res_BridgeResponseBulkDate_stress.bin").values.size(), 1 + c.blocks * (3 + 24) + 2 * 12u);
+  }
 }
 
 TEST(BridgeResponseRecovery, AModalCoordinateThatIsNotANumberEndsTheRecoveryAsABlowUp) {

@@ -5,10 +5,12 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <tuple>
 
 #include "integration/integration_fixture.h"
 #include "integration/time_integration.h"
+#include "platform/file_size_limit.h"
 #include "results/result_series.h"
 #include "run/run_control.h"
 #include "series_reader.h"
@@ -258,6 +260,17 @@ TEST(ResultWriter, AnInstantWithAValueBeyondSinglePrecisionEndsTheRunBeforeAnyFi
       EXPECT_EQ(f.blocks[0].records.size(), 1u) << k.what << " " << fc.name;
     }
   }
+  // At the run's first instant no file takes even its run header.
+  test::TestContext t;
+  build_model(*t);
+  t->trains.speed_stage_count = 1;
+  open_result_files(*t);
+  set_state(*t, 1);
+  cases[0].spoil(*t);
+  EXPECT_EQ(test::expect_stop([&] { write_step_results(*t, 1, 5.0f, 10); }), 1);
+  settle_series_counts(t->units, t->result_files);
+  t->units.close_all();
+  for (const FileCase& fc : file_cases()) EXPECT_EQ(std::filesystem::file_size(t.dir / fc.name), 0u) << fc.name;
 }
 
 TEST(ResultWriter, ARunThatStopsEarlyLeavesEveryFileReadingToItsEndByItsOwnCounts) {
@@ -291,6 +304,83 @@ TEST(ResultWriter, ARunThatStopsEarlyLeavesEveryFileReadingToItsEndByItsOwnCount
       const std::size_t n = fc.labels.size() / 2;
       EXPECT_EQ(f.values.size(), 1 + 3 + 2 * n + k.records_held * n);
       expect_same_values(f.blocks[0].records.back(), fc.record(static_cast<int>(k.records_held)), "last record");
+    }
+  }
+}
+
+TEST(ResultWriter, AnInstantThatAWriteFailureInterruptsCountsInNoFile) {
+  // Two stages of two instants each. The largest file, the irregularity
+  // file, written last at every instant, meets the file-size limit in the
+  // second instant of stage 1, or in the first of stage 2 after its stage
+  // header and labels: every file is cut back to the instants that all of
+  // them took, the block that the failed instant began included. A file
+  // that lost a record after all had taken it (a disk error as its buffer
+  // went out) holds its whole records, and the files together hold the
+  // least of them.
+  const char* const irregularity = "Res_WheelsetirregDisVehilces.bin";
+  const struct {
+    const char* what;
+    rlim_t size_limit;        // 0: none
+    std::uintmax_t cut_to;    // 0: no cut behind the unit's back
+    std::size_t blocks;       // held by every file
+    std::size_t records;      // in the last block of every file but the one cut
+    SeriesHeld held;          // the least of them
+  } cases[] = {
+      // The irregularity file: 4 + 12 + 192 bytes of headers and labels,
+      // 96 bytes a record.
+      {"inside stage 1", 350, 0, 1, 1, {true, 0, 1, 0.001f * 5.0f, 2}},
+      {"at the first instant of stage 2", 650, 0, 1, 2, {true, 1, 0, 0.001f * 5.0f, 2}},
+      {"a record lost after its instant", 0, 750, 2, 2, {true, 1, 1, 0.001f * 5.0f, 2}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    test::TestContext t;
+    build_model(*t);
+    t->trains.speed_stage_count = 2;
+    std::string failure = "no failure";
+    {
+      std::optional<test::FileSizeLimit> limit;
+      if (k.size_limit > 0) limit.emplace(k.size_limit);
+      open_result_files(*t);
+      try {
+        for (int stage = 1; stage <= 2; ++stage) {
+          for (int i = 1; i <= 2; ++i) {
+            set_state(*t, i);
+            write_step_results(*t, stage, 5.0f * i, 10);
+          }
+          end_stage_results(*t, stage, 10);
+        }
+      } catch (const PlatformError& e) {
+        failure = e.what();
+      }
+    }
+    if (k.cut_to > 0) {
+      t->units.flush(t->control.unit_res_wheelset_irregularity);
+      std::filesystem::resize_file(t.dir / irregularity, k.cut_to);
+    }
+    if (k.size_limit > 0)
+      EXPECT_TRUE(failure.ends_with(std::string(irregularity) + ": File too large")) << failure;
+    else
+      EXPECT_EQ(failure, "no failure");
+    settle_series_counts(t->units, t->result_files);
+    std::vector<std::int32_t> units;
+    for (const ResultFileCounts& c : t->result_files.counts) units.push_back(c.unit);
+    const SeriesHeld held = series_held(t->result_files, units);
+    EXPECT_EQ(std::tie(held.begun, held.whole_blocks, held.records_after, held.output_interval, held.stages),
+              std::tie(k.held.begun, k.held.whole_blocks, k.held.records_after, k.held.output_interval,
+                       k.held.stages));
+    t->units.close_all();
+    for (const FileCase& fc : file_cases()) {
+      SCOPED_TRACE(fc.name);
+      const test::SeriesFile f = test::decode_series(t.dir / fc.name);
+      const std::size_t n = fc.labels.size() / 2;
+      const bool cut = k.cut_to > 0 && std::string(fc.name) == irregularity;
+      const std::size_t records = cut ? 1 : k.records;
+      EXPECT_EQ(f.stage_count, static_cast<float>(k.blocks));
+      ASSERT_EQ(f.blocks.size(), k.blocks);
+      EXPECT_EQ(f.blocks.back().record_count, static_cast<float>(records));
+      EXPECT_EQ(f.values.size(), 1 + (k.blocks - 1) * (3 + 2 * n + 2 * n) + 3 + 2 * n + records * n);
+      expect_same_values(f.blocks.back().records.back(), fc.record(static_cast<int>(records)), "last record");
     }
   }
 }

@@ -301,8 +301,9 @@ TEST(RunControl, AFileThatCannotBeOpenedOrWrittenStopsWithTheSystemsReason) {
   } cases[] = {
       {"a result file on a full disk", full_device,
        [](const std::filesystem::path& d) { std::filesystem::create_symlink("/dev/full", d / "Res_DisResults_Bridge.bin"); },
-       " Stopped by a file that cannot be written: after the bridge response recovery, as the result files were "
-       "closed; cannot write case/Res_DisResults_Bridge.bin: No space left on device."},
+       " Stopped by a file that cannot be written: speed stage 1, at its start; cannot write "
+       "case/Res_DisResults_Bridge.bin: No space left on device; the result files hold no record, the bulk files "
+       "none."},
       {"a directory where a result file belongs", true,
        [](const std::filesystem::path& d) { std::filesystem::create_directory(d / "Res_AccResults_Bridge.bin"); },
        " case/Res_AccResults_Bridge.bin: cannot be opened: Is a directory"},
@@ -373,26 +374,90 @@ TEST(RunControl, TheLastLineOfAStoppedRunSaysWhereItStoodAndWhy) {
     t->position = c.position;
     EXPECT_EQ(stopped_run_line(*t, c.stop), c.line);
   }
-  test::TestContext t;
-  t->solution.time_step = 5.0E-4f;
+}
+
+// The settled counts of a result file: `whole` stages whole and `after`
+// records of the next, of two stages at an output interval of 5 ms.
+ResultFileCounts held_counts(std::int32_t unit, std::int32_t whole, std::int32_t after) {
+  ResultFileCounts c;
+  c.unit = unit;
+  c.stage_count = 2.0f;
+  c.blocks = std::min(whole + 1, 2);
+  c.output_interval = 5.0E-3f;
+  c.settled = true;
+  c.whole_blocks = whole;
+  c.records_after = after;
+  return c;
+}
+
+TEST(RunControl, TheLastLineOfAWriteFailureOrAMemoryStopSaysWhatTheResultFilesHold) {
+  // A file that cannot be written, or memory that runs out: where the run
+  // stood, and, once the result files are open, what they hold once
+  // settled: the least that any of the series files holds, and what the
+  // bulk files hold. Before they are opened the line says nothing of them
+  // (they are as they were).
+  using Phase = RunPosition::Phase;
   const std::string failure = "cannot write case/Res_AccResults_Bridge.bin: No space left on device";
-  for (const auto& [position, where] :
-       {std::pair{RunPosition{Phase::start_up}, std::string("at start-up, before the first speed stage")},
-        std::pair{RunPosition{Phase::integration, 2, 1234.0f, 4000},
-                  std::string("speed stage 2, simulated time 0.617000 s of 2.000000 s")},
-        std::pair{RunPosition{Phase::closing},
-                  std::string("after the bridge response recovery, as the result files were closed")}}) {
-    t->position = position;
-    EXPECT_EQ(file_failure_line(*t, failure), " Stopped by a file that cannot be written: " + where + "; " + failure + ".");
-  }
-  // Memory that runs out: at start-up the line says what failed, later also
-  // where the run stood.
   const std::string memory = " Not enough memory for the model of this run: an allocation failed, within " +
                              memory_limit_text();
-  t->position = RunPosition{Phase::start_up};
-  EXPECT_EQ(memory_stop_line(*t, std::bad_alloc()), memory + ".");
-  t->position = RunPosition{Phase::integration, 2, 1234.0f, 4000};
-  EXPECT_EQ(memory_stop_line(*t, std::bad_alloc()), memory + "; the run stopped at " + in_step);
+  const RunControl rc;
+  const std::vector<std::int32_t> series{rc.unit_res_dis_bridge, rc.unit_res_wheelset_irregularity,
+                                         rc.unit_res_modal_coordinates};
+  const std::vector<std::int32_t> bulk{rc.unit_res_bulk_disacc, rc.unit_res_bulk_stress_static};
+  const struct {
+    RunPosition position;
+    bool opened;
+    std::vector<ResultFileCounts> counts;
+    std::string where;
+    std::string held;
+  } cases[] = {
+      {{Phase::start_up}, false, {}, "at start-up, before the first speed stage", ""},
+      {{Phase::start_up}, true, {}, "after the result files were opened, before the first speed stage",
+       "the result files are empty."},
+      {{Phase::integration, 2, 1234.0f, 4000},
+       true,
+       {held_counts(series[0], 1, 123), held_counts(series[1], 1, 123), held_counts(series[2], 1, 124)},
+       "speed stage 2, simulated time 0.617000 s of 2.000000 s",
+       "the result files hold the records up to 0.615000 s of speed stage 2, the bulk files none."},
+      {{Phase::integration, 2, 10.0f, 4000},
+       true,
+       {held_counts(series[0], 1, 0), held_counts(series[1], 1, 0)},
+       "speed stage 2, simulated time 0.005000 s of 2.000000 s",
+       "the result files hold the records up to the end of speed stage 1, the bulk files none."},
+      {{Phase::integration, 1, 10.0f, 4000},
+       true,
+       {held_counts(series[0], 0, 0)},
+       "speed stage 1, simulated time 0.005000 s of 2.000000 s",
+       "the result files hold no record, the bulk files none."},
+      {{Phase::response_recovery},
+       true,
+       {held_counts(series[0], 2, 0), held_counts(bulk[0], 0, 0)},
+       "bridge response recovery, at its start",
+       "the result files hold every record of the run, the bulk files no record."},
+      {{Phase::response_recovery, 1, 0.0f, 0, 0.25f},
+       true,
+       {held_counts(bulk[0], 0, 50), held_counts(bulk[1], 0, 50)},
+       "bridge response recovery, speed stage 1 recovered to 0.250000 s",
+       "the bulk files hold the records up to 0.250000 s of speed stage 1."},
+      {{Phase::closing},
+       true,
+       {held_counts(series[0], 2, 0), held_counts(series[1], 1, 7), held_counts(bulk[0], 2, 0)},
+       "after the bridge response recovery, as the result files were closed",
+       "the result files hold the records up to 0.035000 s of speed stage 2, the bulk files every record of the "
+       "run."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where + " " + c.held);
+    test::TestContext t;
+    t->solution.time_step = 5.0E-4f;
+    t->position = c.position;
+    t->result_files.opened = c.opened;
+    t->result_files.counts = c.counts;
+    const std::string held = c.held.empty() ? "." : "; " + c.held;
+    EXPECT_EQ(file_failure_line(*t, failure), " Stopped by a file that cannot be written: " + c.where + "; " + failure + held);
+    EXPECT_EQ(memory_stop_line(*t, std::bad_alloc()),
+              memory + (c.opened ? "; the run stopped " + std::string(c.position.phase == Phase::start_up ? "" : "at ") + c.where : "") + held);
+  }
 }
 
 TEST(RunControl, TheProgramExitsWithStatusOneOnAnErrorStop) {

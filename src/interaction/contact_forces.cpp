@@ -58,7 +58,8 @@ void compute_wheel_contact_forces(RunContext& ctx, std::int32_t t, std::int32_t 
                                   const std::array<float, 3>& d, const ContactPointRecord& e,
                                   const ContactPointRecord& g, ContactForceRecord& f1v, ContactForceRecord& f1r,
                                   const ContactPointRecord& i, const ContactPointRecord& j,
-                                  ContactForceRecord& f2v, ContactForceRecord& f2r, float w_load) {
+                                  ContactForceRecord& f2v, ContactForceRecord& f2r, float w_load,
+                                  const WheelPairMobility& mobility) {
   const SolutionParameters& sp = ctx.solution;
   const VehicleTypeLibrary& lib = ctx.vehicles;
 
@@ -182,7 +183,7 @@ void compute_wheel_contact_forces(RunContext& ctx, std::int32_t t, std::int32_t 
       std::swap(n1, n2);
       std::swap(t1, t2);
     }
-    compute_creep_forces(ctx, ctx.results.wheelset_track_curvature(t, v, w), rail_1(3) - wheel_1(3),
+    compute_creep_forces(ctx, mobility, ctx.results.wheelset_track_curvature(t, v, w), rail_1(3) - wheel_1(3),
                          rail_1(9) - wheel_1(9), rail_1(5) - wheel_1(5), rail_1(11) - wheel_1(11),
                          lib.wheel_radius(type), 2.0f * lib.contact_half_spacing(type), speed,
                          lib.friction_coefficient(type), n1, n2, t1, t2, m1, m2);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "interaction/creep_forces.h"
 #include "model/contact_laws.h"
 #include "model/run_context.h"
 
@@ -33,7 +34,8 @@ void compute_wheel_contact_forces(RunContext& ctx, std::int32_t t, std::int32_t 
                                   const std::array<float, 3>& d, const ContactPointRecord& e,
                                   const ContactPointRecord& g, ContactForceRecord& f1v, ContactForceRecord& f1r,
                                   const ContactPointRecord& i, const ContactPointRecord& j,
-                                  ContactForceRecord& f2v, ContactForceRecord& f2r, float w_load);
+                                  ContactForceRecord& f2v, ContactForceRecord& f2r, float w_load,
+                                  const WheelPairMobility& mobility);
 
 // One console line at start-up when the wheels of contact type 0 will meet a
 // rigid rail through Hertz contact: a vertical or spatial solution, some train

@@ -139,8 +139,16 @@ void saturate_creep_forces(float friction, float contact_normal_force, float& fx
   mz *= scale;
 }
 
-void compute_creep_forces(const RunContext& ctx, float curvature, float lateral, float lateral_rate,
-                          float yaw, float yaw_rate, float nominal_radius, float contact_spacing,
+float creep_speed_floor(float time_step, const WheelPairMobility& mobility, float lateral_damping,
+                        float yaw_damping) {
+  // The creep damping over the rolling speed V decays the wheel's lateral
+  // and yaw motion relative to the rail at the rate damping * mobility / V
+  // (1/s); the floor is the speed at which that rate reaches 1/time_step.
+  return std::max(lateral_damping * mobility.lateral, yaw_damping * mobility.yaw) * time_step;
+}
+
+void compute_creep_forces(const RunContext& ctx, const WheelPairMobility& mobility, float curvature, float lateral,
+                          float lateral_rate, float yaw, float yaw_rate, float nominal_radius, float contact_spacing,
                           float speed, float friction, float normal_1, float normal_2, float& lateral_force_1,
                           float& lateral_force_2, float& moment_1, float& moment_2) {
   const ContactGeometryRow row = lookup_contact_geometry_row(ctx, lateral);
@@ -154,31 +162,67 @@ void compute_creep_forces(const RunContext& ctx, float curvature, float lateral,
   // speed of 0 (model/train_organization.h).
   const float sigma = std::signbit(speed) ? -1.0f : 1.0f;
 
+  // The contact of each wheel (index 0 the first): its angle, normal force
+  // on the contact plane, rolling radius and Kalker's coefficients.
+  struct Contact {
+    float s, sin_d, cos_d, nc, r;
+    CreepCoefficients f;
+  };
+  Contact contacts[2];
+  for (std::int32_t k = 0; k < 2; ++k) {
+    const bool first = k == 0;
+    Contact& c = contacts[k];
+    c.s = first ? 1.0f : -1.0f;
+    const float delta = c.s * row.roll + (first ? row.contact_angle_1 : row.contact_angle_2);
+    c.sin_d = std::sin(delta);
+    c.cos_d = std::cos(delta);
+    c.nc = (first ? normal_1 : normal_2) * c.cos_d + c.s * (first ? lateral_force_1 : lateral_force_2) * c.sin_d;
+    c.r = (first ? row.rolling_radius_deviation_1 : row.rolling_radius_deviation_2) + nominal_radius;
+    c.f = kalker_coefficients(ctx, c.r, first ? row.wheel_profile_radius_1 : row.wheel_profile_radius_2,
+                              first ? row.rail_profile_radius_1 : row.rail_profile_radius_2, c.nc, kCreepModulus);
+  }
+
+  // The rolling speed that the creepages take: the train's, but no less
+  // than the floor of creep_speed_floor. The creepages of the wheelset's own
+  // motion, its lateral, roll and yaw rates over the rolling speed, make the
+  // creep law a damper of the pair's lateral motion (f22 over the speed,
+  // through the cosine of the contact angle on each side, and through the
+  // roll that the offset brings) and of its yaw (f11 b^2 over the speed);
+  // below the floor the step could not follow it. There the creepages take
+  // the floor, and those of the travel itself, slips that scale with the
+  // train's speed, shrink with it: the creep forces are those of rolling at
+  // the floor with every slip of the travel in proportion to the train's
+  // speed, steady and bounded by those of the running train, and they pass
+  // into those of a standing wheel at the rest speed (the spin of rolling,
+  // a ratio of two slips that both scale with V, keeps its value; the other
+  // slips of the travel have all but vanished there).
+  float v_ref = va;
+  if (rolling) {
+    float lateral_damping = 0.0f, yaw_damping = 0.0f;
+    for (const Contact& c : contacts) {
+      lateral_damping += c.f.f22 * c.cos_d * std::fabs(c.cos_d + row.roll_slope * (b * c.sin_d + c.r * c.cos_d));
+      yaw_damping += c.f.f11 * b * b;
+    }
+    v_ref = std::max(va, creep_speed_floor(ctx.solution.time_step, mobility, lateral_damping,
+                                           yaw_damping));
+  }
+  const float travel = va / v_ref;  // exactly 1 at and above the floor
+
   for (std::int32_t wheel = 1; wheel <= 2; ++wheel) {
     const bool first = wheel == 1;
-    const float s = first ? 1.0f : -1.0f;
-    const float rho = first ? row.rolling_radius_deviation_1 : row.rolling_radius_deviation_2;
-    const float delta0 = first ? row.contact_angle_1 : row.contact_angle_2;
-    const float rw = first ? row.wheel_profile_radius_1 : row.wheel_profile_radius_2;
-    const float rr = first ? row.rail_profile_radius_1 : row.rail_profile_radius_2;
-    const float normal = first ? normal_1 : normal_2;
+    const Contact& c = contacts[wheel - 1];
+    const float s = c.s, sin_d = c.sin_d, cos_d = c.cos_d, nc = c.nc, r = c.r;
+    const CreepCoefficients& f = c.f;
     float& lateral_force = first ? lateral_force_1 : lateral_force_2;
     float& moment = first ? moment_1 : moment_2;
 
-    const float delta = s * row.roll + delta0;
-    const float sin_d = std::sin(delta);
-    const float cos_d = std::cos(delta);
-    const float nc = normal * cos_d + s * lateral_force * sin_d;
-    const float r = rho + nominal_radius;
-
-    const CreepCoefficients f = kalker_coefficients(ctx, r, rw, rr, nc, kCreepModulus);
     // Kalker's coefficients hold for rolling toward increasing coordinate:
     // rolling the other way is its mirror image, in which the coupling of
     // spin and lateral creep changes sign.
     const float f23 = sigma * f.f23;
     float fx = 0.0f, fy = 0.0f, mz = 0.0f;
     if (rolling) {
-      // Creepages: slip velocities over the rolling speed |V|. The slips that
+      // Creepages: slip velocities over the rolling speed. The slips that
       // come from the travel itself turn with its direction: the yaw angle's
       // lateral slip V*yaw, the rolling-radius slip (1 - r/r0)*V, and the
       // slips of the track turning at V*curvature in a curve and of the
@@ -188,10 +232,10 @@ void compute_creep_forces(const RunContext& ctx, float curvature, float lateral,
       // creepage through the lever s*b of each wheel, in the spin
       // -(yaw rate/|V| + curvature)*cos(delta) unchanged from one wheel to
       // the other.
-      const float eta = roll_rate * b * sin_d / va + (roll_rate * r + yaw * speed + lateral_rate) * cos_d / va;
-      const float xi = (-s * b * yaw_rate - (1.0f - r / nominal_radius) * speed) / va +
-                       sigma * s * curvature * (r * sin_d * cos_d * std::cos(yaw) - b);
-      const float omega = -(yaw_rate / va + sigma * curvature) * cos_d - sigma * s * sin_d / nominal_radius;
+      const float eta = roll_rate * b * sin_d / v_ref + (roll_rate * r + yaw * speed + lateral_rate) * cos_d / v_ref;
+      const float xi = (-s * b * yaw_rate - (1.0f - r / nominal_radius) * speed) / v_ref +
+                       sigma * s * curvature * (r * sin_d * cos_d * std::cos(yaw) - b) * travel;
+      const float omega = -(yaw_rate / v_ref + sigma * curvature) * cos_d - sigma * s * sin_d / nominal_radius;
       fx = f.f11 * xi;
       fy = f.f22 * eta + f23 * omega;
       mz = f.f33 * omega - f23 * eta;

@@ -53,6 +53,39 @@ CreepCoefficients compute_conical_creep_coefficients(const RunContext& ctx, floa
 // F <= 1.0E-6.
 void saturate_creep_forces(float friction, float contact_normal_force, float& fx, float& fy, float& mz);
 
+// The lowest rolling speed (m/s) that the creepages of a rolling wheel pair
+// take. A creepage is a slip velocity over the rolling speed V, so the creep
+// law damps the pair's lateral motion relative to the rail with a
+// coefficient of lateral_damping / V (N*s/m; Kalker's f22 of both wheels)
+// and its yaw with yaw_damping / V (N*m*s; f11 b^2 of both wheels). Through
+// the vehicle's modes (mobility) that motion decays at the rate
+// damping * mobility / V, which grows without bound as a train slows to
+// rest. The time step takes the contact forces at the state of the pass
+// before (the equilibrium passes of the step-by-step schemes) or at the start
+// of a stage (Runge-Kutta). An equilibrium pass leaves the error of the pass
+// before times rate * time_step / 2 (Newmark and Wilson): beyond a rate of
+// 2/time_step the passes swing between two states and the creep forces turn
+// over at every step, and a shorter step only moves that to a lower speed
+// (the example braked from 40 km/h at 2E-4 s: each pass left (0.95 m/s)/V
+// of the change of the pass before, 0.47 m/s at 1E-4 s; from 1.1 m/s on
+// eleven passes no longer settled, and the lateral forces reached 18 kN per
+// pair against 4 kN while it ran). The
+// explicit two-step scheme is stable to a rate of 1/time_step, Runge-Kutta
+// to 2.8/time_step (the same example: 6.6 and 39 kN beyond). The floor is
+// the speed at which the rate reaches 1/time_step: the passes close in by
+// half each, both explicit schemes stay stable, and below it the damping
+// stays the largest that the step follows. This is the common regularisation
+// of steady creep theory at low speed, where the theory loses its hold
+// anyway: it takes the slip as steady while a point of the wheel crosses the
+// contact patch, about 10 ms at 1 m/s (a tenth of the period of a wheel
+// pair's own vibrations) and a second at the rest speed. The floor comes from
+// the case itself, its creep coefficients, vehicle modes and time step (about
+// 2 m/s for the example at 2E-4 s, 1 m/s at 1E-4 s): the creep forces below
+// it depend on the time step, and a train that runs faster keeps the creep
+// law of steady rolling unchanged.
+float creep_speed_floor(float time_step, const WheelPairMobility& mobility, float lateral_damping,
+                        float yaw_damping);
+
 // Lateral forces and yaw moments of both wheels of a pair. On entry t1, t2
 // hold the lateral forces of the previous evaluation; on return the new
 // lateral forces in track axes, and m1, m2 the moments about the vertical
@@ -63,12 +96,15 @@ void saturate_creep_forces(float friction, float contact_normal_force, float& fx
 // friction coefficient, normal forces. The first wheel is the one on rail 1
 // (at negative lateral coordinate). A run toward decreasing coordinate is the
 // mirror image of a forward one: with yaw and yaw rate reversed it gives the
-// same lateral forces and reversed moments. A wheel of a train at the rest
-// speed or below (model/train_organization.h) stands: its creep forces are
-// those of the spin of rolling on its inclined contact alone, in the
-// direction that the sign of the speed (of 0 as well) gives.
-void compute_creep_forces(const RunContext& ctx, float curvature, float lateral, float lateral_rate,
-                          float yaw, float yaw_rate, float nominal_radius, float contact_spacing,
+// same lateral forces and reversed moments. Below the floor of
+// creep_speed_floor (mobility: the pair's) the creepages take the floor for
+// the rolling speed, and the slips of the travel shrink with the train's
+// speed. A wheel of a train at the rest speed or below
+// (model/train_organization.h) stands: its creep forces are those of the
+// spin of rolling on its inclined contact alone, in the direction that the
+// sign of the speed (of 0 as well) gives.
+void compute_creep_forces(const RunContext& ctx, const WheelPairMobility& mobility, float curvature, float lateral,
+                          float lateral_rate, float yaw, float yaw_rate, float nominal_radius, float contact_spacing,
                           float speed, float friction, float normal_1, float normal_2, float& lateral_force_1,
                           float& lateral_force_2, float& moment_1, float& moment_2);
 

@@ -142,6 +142,27 @@ void gather_vehicle_shapes(const VehicleTypeLibrary& lib, std::int32_t type, std
   }
 }
 
+// The mobility of the pair that wheel entry w of a type belongs to (entries
+// 1 and 2 make the first pair): per wheel node the sums over the type's
+// modes of the squared lateral and yaw shapes, the larger of the two nodes'.
+WheelPairMobility pair_mobility(const VehicleTypeLibrary& lib, std::int32_t type, std::int32_t w) {
+  const std::int32_t first = w - (w + 1) % 2;
+  WheelPairMobility mobility;
+  for (std::int32_t entry = first; entry <= std::min(first + 1, lib.vehicle_wheelset_count(type)); ++entry) {
+    const std::int32_t node = lib.wheelset_nodes(type, entry);
+    double lateral = 0.0, yaw = 0.0;
+    for (std::int32_t k = 1; k <= lib.vehicle_mode_count(type); ++k) {
+      const double phi_lateral = lib.vehicle_mode_shapes(type, k, node, 3);
+      const double phi_yaw = lib.vehicle_mode_shapes(type, k, node, 5);
+      lateral += phi_lateral * phi_lateral;
+      yaw += phi_yaw * phi_yaw;
+    }
+    mobility.lateral = std::max(mobility.lateral, static_cast<float>(lateral));
+    mobility.yaw = std::max(mobility.yaw, static_cast<float>(yaw));
+  }
+  return mobility;
+}
+
 // The lateral offsets of the geometry table's rows, from the first row's by
 // the fixed row step, as the row lookup of the creep forces takes them; a
 // run without the table (none read) watches no offset.
@@ -199,11 +220,13 @@ void build_layout(const RunContext& ctx, WheelRailCaches& wc) {
   const std::size_t force_stride = 5 * static_cast<std::size_t>(wc.padded_vehicle_modes);
   wc.vehicle_sum_shapes.assign(wc.vehicle_shape_keys.size() * sum_stride, 0.0f);
   wc.vehicle_force_shapes.assign(wc.vehicle_shape_keys.size() * force_stride, 0.0f);
+  wc.pair_mobility.assign(wc.vehicle_shape_keys.size(), WheelPairMobility{});
   for (std::size_t i = 0; i < wc.vehicle_shape_keys.size(); ++i) {
     const std::int32_t type = static_cast<std::int32_t>(wc.vehicle_shape_keys[i] / key_base);
     const std::int32_t w = static_cast<std::int32_t>(wc.vehicle_shape_keys[i] % key_base);
     gather_vehicle_shapes(lib, type, w, wc.padded_vehicle_modes, wc.vehicle_sum_shapes.data() + i * sum_stride,
                           wc.vehicle_force_shapes.data() + i * force_stride);
+    wc.pair_mobility[i] = pair_mobility(lib, type, w);
   }
 
   const std::size_t slots = wc.wheels.size();
@@ -687,7 +710,8 @@ void compute_wheel_rail_interaction(RunContext& ctx, ContactForcesOnto onto, std
         const std::int32_t bridge_flag = std::fabs(slot.sums.displacement[1]) >= kBridgeMotionLimit ? 1 : 0;
         const float w_load = lib.wheelset_static_load(type, w);
         compute_wheel_contact_forces(ctx, t, v, w, first_slot.node, slot.node, type, speed, bridge_flag,
-                                     cs.pair_centre, e, g, f1v, f1r, i, j, f2v, f2r, w_load);
+                                     cs.pair_centre, e, g, f1v, f1r, i, j, f2v, f2r, w_load,
+                                     wc.pair_mobility[static_cast<std::size_t>(slot.vehicle_shapes)]);
         if (watch_offsets) {
           const float offset = slot.pair_offset_here ? i(3) - j(3) : e(3) - g(3);
           if (!(std::fabs(offset - wc.offset_centre) <= wc.offset_half_range))

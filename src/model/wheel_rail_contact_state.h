@@ -58,6 +58,18 @@ struct BridgeMotionSums {
   alignas(16) std::array<float, 8> acceleration{};
 };
 
+// How readily a vehicle's modes move one of its wheel pairs under forces at
+// its wheels: the sums over the vehicle's mass-normalised modes of the
+// squared lateral (component 3) and yaw (component 5) mode shapes at a wheel
+// of the pair, the larger of its two wheels'. They are the inverse of the
+// mass (1/kg) and of the yaw inertia (1/(kg*m^2)) with which the modes let
+// the wheel move (those of the wheelset itself where the modes are
+// complete); 0 where no mode moves the wheel that way.
+struct WheelPairMobility {
+  float lateral = 0.0f;
+  float yaw = 0.0f;
+};
+
 // One wheel entry of a train, in the order the interaction visits them
 // (trains, vehicles front to rear, the type's wheel entries), with what was
 // found at its last position. The shape tables of all wheels lie in
@@ -128,6 +140,7 @@ struct WheelRailCaches {
   std::vector<std::int64_t> vehicle_shape_keys;  // type * (max wheels + 1) + wheel of each entry
   std::vector<float> vehicle_sum_shapes;
   std::vector<float> vehicle_force_shapes;
+  std::vector<WheelPairMobility> pair_mobility;  // of the pair of each entry's wheel
   // Per wheel slot: the bridge mode shapes at the wheel, (12, bridge modes)
   // as the track table holds them, and (padded bridge modes, 5) components
   // 1-5 by mode for the generalised forces.

@@ -944,40 +944,59 @@ TEST(ExampleCase, ABrakeCommandSlowsTheTrainByItsDeceleration) {
   }
 }
 
-TEST(ExampleCase, ATrainBrakedToRestStandsWhereItStoppedWithSteadyWheelForces) {
+TEST(ExampleCase, ATrainBrakedToRestSlowsAndStandsWithSteadyWheelForces) {
   // From 30 km/h at -3 m/s2 under spatial contact: the train comes to rest
   // after about 2.8 s and stands to the stage's end: speed 0,
   // its wheels where they stopped, every time step after it converged, and
   // at each wheel pair the steady lateral force and derailment factor of a
   // standing wheel (the spin traction of its rolling), not the creep forces
-  // of a speed about 0 turning over from one record to the next.
-  ExampleRun r(method::newmark, 30.0f, -100.0f);
-  test::write_file(r.input / "VehicleOrganization.dat", "1 1\n1\n1\n1 1\n1 1 30.0 -2.0 -100.0 -3.0 0.0\n");
-  ASSERT_EQ(r.run(), 0);
-  const std::string out = r.t.console();
-  const std::size_t line = out.find("train 1 came to rest at ");
-  ASSERT_NE(line, std::string::npos) << out.substr(out.size() - 2000);
-  const double rest = std::stod(out.substr(line + 24));
-  EXPECT_NEAR(rest, 30.0 / 3.6 / 3.0, 0.05);
-  EXPECT_EQ(r.t->trains.train_speed(1, 1), 0.0);
-  // No pass limit in a step after the rest (the console's progress line of
-  // the step after it, and the passes of every later step).
-  const std::size_t after = out.find(" Run Time=" + format_fixed(static_cast<float>(rest + 2.0E-4), 10, 6));
-  ASSERT_NE(after, std::string::npos);
-  EXPECT_EQ(out.find("Iteration_Number =10", after), std::string::npos);
-  const std::vector<float> x = r.channel("Res_BrakeForceDis_Vehicles.bin", 0);
-  const std::vector<float> lateral = r.channel("Res_DerailmentFactor_Vehicles.bin", 1);
-  const std::vector<float> factor = r.channel("Res_DerailmentFactor_Vehicles.bin", 0);
-  const std::size_t first = static_cast<std::size_t>(rest / 2.0E-3) + 1;  // the first record at rest
-  ASSERT_GT(x.size(), first + 200);
-  float largest_lateral = 0.0f, largest_factor = 0.0f;
-  for (std::size_t k = first; k < x.size(); ++k) {
-    EXPECT_NEAR(x[k], x[first], 1.0E-3f) << k;
-    largest_lateral = std::max(largest_lateral, std::fabs(lateral[k]));
-    largest_factor = std::max(largest_factor, std::fabs(factor[k]));
+  // of a speed about 0 turning over from one record to the next. As it
+  // slows, the creep damping of the slow wheels stays within what the time
+  // step follows: every step converges, and in the last second before rest
+  // the lateral forces and derailment factors stay within those of the
+  // running train before it (without that, 32 kN against 1.1 kN, and 39 kN
+  // under Runge-Kutta), in either scheme.
+  for (const std::int32_t scheme : {method::newmark, method::runge_kutta}) {
+    SCOPED_TRACE(scheme);
+    ExampleRun r(scheme, 30.0f, -100.0f);
+    test::write_file(r.input / "VehicleOrganization.dat", "1 1\n1\n1\n1 1\n1 1 30.0 -2.0 -100.0 -3.0 0.0\n");
+    ASSERT_EQ(r.run(), 0);
+    const std::string out = r.t.console();
+    const std::size_t line = out.find("train 1 came to rest at ");
+    ASSERT_NE(line, std::string::npos) << out.substr(out.size() - 2000);
+    const double rest = std::stod(out.substr(line + 24));
+    EXPECT_NEAR(rest, 30.0 / 3.6 / 3.0, 0.05);
+    EXPECT_EQ(r.t->trains.train_speed(1, 1), 0.0);
+    // No pass limit in any step, before the rest or after it.
+    EXPECT_EQ(out.find("Iteration_Number =10"), std::string::npos);
+    EXPECT_EQ(out.find("did not converge"), std::string::npos);
+    const std::vector<float> x = r.channel("Res_BrakeForceDis_Vehicles.bin", 0);
+    const std::vector<float> lateral = r.channel("Res_DerailmentFactor_Vehicles.bin", 1);
+    const std::vector<float> factor = r.channel("Res_DerailmentFactor_Vehicles.bin", 0);
+    const std::size_t first = static_cast<std::size_t>(rest / 2.0E-3) + 1;  // the first record at rest
+    ASSERT_GT(x.size(), first + 200);
+    float largest_lateral = 0.0f, largest_factor = 0.0f;
+    for (std::size_t k = first; k < x.size(); ++k) {
+      EXPECT_NEAR(x[k], x[first], 1.0E-3f) << k;
+      largest_lateral = std::max(largest_lateral, std::fabs(lateral[k]));
+      largest_factor = std::max(largest_factor, std::fabs(factor[k]));
+    }
+    EXPECT_LT(largest_lateral, 200.0f);
+    EXPECT_LT(largest_factor, 0.02f);
+    // The largest derailment factor and lateral force of any pair, in the
+    // records of the running train and in those of its last second.
+    const std::vector<std::vector<float>> records = r.series("Res_DerailmentFactor_Vehicles.bin").blocks[0].records;
+    ASSERT_EQ(records.size(), x.size());
+    const std::size_t slow = first - 500;
+    float running[2] = {}, last_second[2] = {};
+    for (std::size_t k = 0; k < first; ++k) {
+      float* largest = k < slow ? running : last_second;
+      for (std::size_t c = 0; c < records[k].size(); ++c)
+        largest[c % 2] = std::max(largest[c % 2], std::fabs(records[k][c]));
+    }
+    EXPECT_LE(last_second[0], running[0]);
+    EXPECT_LE(last_second[1], running[1]);
   }
-  EXPECT_LT(largest_lateral, 200.0f);
-  EXPECT_LT(largest_factor, 0.02f);
 }
 
 TEST(ExampleCase, TheWindOnTheGirderActsOnItsAxis) {

@@ -58,7 +58,7 @@ struct WheelPair {
     t->vehicles.vehicle_node_coordinates(1, 2, 3) = -0.75f;
   }
   void run() {
-    compute_wheel_contact_forces(*t, 1, 1, 2, 1, 2, 1, speed, bridge_flag, d, e, g, f1v, f1r, i, j, f2v, f2r, kLoad);
+    compute_wheel_contact_forces(*t, 1, 1, 2, 1, 2, 1, speed, bridge_flag, d, e, g, f1v, f1r, i, j, f2v, f2r, kLoad, {});
   }
   // Both wheels displaced alike: the rail dz above its rest relative to the
   // wheel, approaching at dz_rate.
@@ -159,7 +159,7 @@ TEST(WheelContactForces, HarmonicLoadAndGuidanceWheel) {
     p.e(9) = 0.01f;
     p.i(3) = -0.0015f;
     compute_wheel_contact_forces(*p.t, 1, 1, 2, 1, 2, 1, p.speed, 0, p.d, p.e, p.g, p.f1v, p.f1r, p.i, p.j, p.f2v,
-                                 p.f2r, 0.001f);
+                                 p.f2r, 0.001f, {});
     EXPECT_FLOAT_EQ(p.f1r(3), 1.0E9f * (0.002f - 0.001f) + 1.0E5f * 0.01f);
     EXPECT_FLOAT_EQ(p.f1v(3), p.f1r(3));
     EXPECT_FLOAT_EQ(p.f2r(3), 1.0E9f * (-0.0015f + 0.001f));
@@ -168,7 +168,7 @@ TEST(WheelContactForces, HarmonicLoadAndGuidanceWheel) {
     for (float load : {99.9f, 100.0f}) {
       WheelPair q(3);
       compute_wheel_contact_forces(*q.t, 1, 1, 2, 1, 2, 1, q.speed, 0, q.d, q.e, q.g, q.f1v, q.f1r, q.i, q.j,
-                                   q.f2v, q.f2r, load);
+                                   q.f2v, q.f2r, load, {});
       EXPECT_EQ(q.f1r(2), load >= 100.0f ? load : 0.0f) << load;
     }
   }
@@ -207,7 +207,7 @@ TEST(WheelContactForces, MovingLoadBrakeForceAndCreep) {
   creeping.f2r(3) = -700.0f;
   creeping.run();
   float t1 = 800.0f, t2 = -700.0f, m1 = 0.0f, m2 = 0.0f;
-  compute_creep_forces(*creeping.t, 0.002f, 0.003f, 0.02f, 0.001f, 0.01f, 0.42f, 1.5f, 20.0f, 0.3f,
+  compute_creep_forces(*creeping.t, {}, 0.002f, 0.003f, 0.02f, 0.001f, 0.01f, 0.42f, 1.5f, 20.0f, 0.3f,
                        creeping.f1r(2), creeping.f2r(2), t1, t2, m1, m2);
   EXPECT_EQ(creeping.f1r(3), t1);
   EXPECT_EQ(creeping.f2v(3), t2);
@@ -262,7 +262,7 @@ TEST(WheelContactForces, EitherWheelOfAPairMayBeListedFirst) {
       p.f2r(2) = second.normal;
       p.f2r(3) = second.lateral;
       compute_wheel_contact_forces(*p.t, 1, 1, 2, 1, 2, 1, p.speed, 0, p.d, p.e, p.g, p.f1v, p.f1r, p.i, p.j,
-                                   p.f2v, p.f2r, c.load);
+                                   p.f2v, p.f2r, c.load, {});
     }
     EXPECT_EQ(b.f1r.values, a.f2r.values) << c.what;
     EXPECT_EQ(b.f2r.values, a.f1r.values) << c.what;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -13,6 +14,8 @@ namespace tb {
 namespace {
 
 constexpr double kModulus = 1.4609375E11;
+// A wheel pair that no vehicle mode moves: no damping to follow, no floor.
+constexpr WheelPairMobility kNoFloor{};
 
 struct Tables {
   test::TestContext t;
@@ -152,7 +155,7 @@ TEST(CreepForces, PureSpinOnAStraightTrackWithTheWheelsCentred) {
   Tables tab;
   const float n = 60000.0f, mu = 0.3f, r0 = 0.42f, b = 0.75f;
   float t1 = 0.0f, t2 = 0.0f, m1 = 0.0f, m2 = 0.0f;
-  compute_creep_forces(tab.ctx(), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, r0, 2.0f * b, 30.0f, mu, n, n, t1, t2, m1, m2);
+  compute_creep_forces(tab.ctx(), kNoFloor, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, r0, 2.0f * b, 30.0f, mu, n, n, t1, t2, m1, m2);
   const float delta = tab.q(121, 11);
   const float nc = n * std::cos(delta);
   const CreepCoefficients f = compute_creep_coefficients(tab.ctx(), r0, 1.0E6f, 0.3f, nc);
@@ -182,7 +185,7 @@ TEST(CreepForces, TheTracksTurningInACurveSpinsBothWheelsAlike) {
   } cases[] = {{1.0f / 300.0f, 1482.7f, -1564.5f}, {-1.0f / 300.0f, 1564.5f, -1482.7f}, {1.0f / 3000.0f, 0, 0}};
   for (const auto& c : cases) {
     float t[2] = {0.0f, 0.0f}, m[2] = {0.0f, 0.0f};
-    compute_creep_forces(tab.ctx(), c.curvature, 0.0f, 0.0f, 0.0f, 0.0f, r0, spacing, 30.0f, mu, n, n, t[0], t[1],
+    compute_creep_forces(tab.ctx(), kNoFloor, c.curvature, 0.0f, 0.0f, 0.0f, 0.0f, r0, spacing, 30.0f, mu, n, n, t[0], t[1],
                          m[0], m[1]);
     for (int wheel = 0; wheel < 2; ++wheel) {
       const bool first = wheel == 0;
@@ -227,9 +230,9 @@ TEST(CreepForces, AReversedRunMirrorsAForwardOne) {
   };
   for (const auto& c : cases) {
     Forces ahead, back;
-    compute_creep_forces(tab.ctx(), c.curvature, c.lateral, c.lateral_rate, c.yaw, c.yaw_rate, 0.42f, 1.5f, 30.0f,
+    compute_creep_forces(tab.ctx(), kNoFloor, c.curvature, c.lateral, c.lateral_rate, c.yaw, c.yaw_rate, 0.42f, 1.5f, 30.0f,
                          0.3f, 60000.0f, 55000.0f, ahead.t1, ahead.t2, ahead.m1, ahead.m2);
-    compute_creep_forces(tab.ctx(), c.curvature, c.lateral, c.lateral_rate, -c.yaw, -c.yaw_rate, 0.42f, 1.5f, -30.0f,
+    compute_creep_forces(tab.ctx(), kNoFloor, c.curvature, c.lateral, c.lateral_rate, -c.yaw, -c.yaw_rate, 0.42f, 1.5f, -30.0f,
                          0.3f, 60000.0f, 55000.0f, back.t1, back.t2, back.m1, back.m2);
     EXPECT_FLOAT_EQ(back.t1, ahead.t1) << c.what;
     EXPECT_FLOAT_EQ(back.t2, ahead.t2) << c.what;
@@ -268,7 +271,7 @@ TEST(CreepForces, AStandingWheelKeepsTheSpinTractionOfRolling) {
   };
   for (const auto& c : cases) {
     float t1 = 500.0f, t2 = -500.0f, m1 = 0.0f, m2 = 0.0f;
-    compute_creep_forces(tab.ctx(), curvature, y, c.lateral_rate, c.yaw, c.yaw_rate, r0, 2.0f * b, c.speed, mu, n, n,
+    compute_creep_forces(tab.ctx(), kNoFloor, curvature, y, c.lateral_rate, c.yaw, c.yaw_rate, r0, 2.0f * b, c.speed, mu, n, n,
                          t1, t2, m1, m2);
     const Wheel w1 = expected(1.0f, c.sigma, c.yaw, 500.0f), w2 = expected(-1.0f, c.sigma, c.yaw, -500.0f);
     EXPECT_NEAR(t1, w1.lateral, 1.0E-4f * std::fabs(w1.lateral)) << c.speed << " " << c.lateral_rate;
@@ -281,18 +284,97 @@ TEST(CreepForces, AStandingWheelKeepsTheSpinTractionOfRolling) {
   // stops, in either direction (the moments mirrored going backwards).
   for (const float sigma : {1.0f, -1.0f}) {
     float rolling[4] = {}, standing[4] = {};
-    compute_creep_forces(tab.ctx(), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, r0, 2.0f * b, sigma * 30.0f, mu, n, n, rolling[0],
+    compute_creep_forces(tab.ctx(), kNoFloor, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, r0, 2.0f * b, sigma * 30.0f, mu, n, n, rolling[0],
                          rolling[1], rolling[2], rolling[3]);
-    compute_creep_forces(tab.ctx(), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, r0, 2.0f * b, sigma * 0.0f, mu, n, n, standing[0],
+    compute_creep_forces(tab.ctx(), kNoFloor, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, r0, 2.0f * b, sigma * 0.0f, mu, n, n, standing[0],
                          standing[1], standing[2], standing[3]);
     for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(standing[k], rolling[k]) << sigma << " " << k;
     EXPECT_NE(standing[2], 0.0f);
   }
   // Just above the rest speed the wheel rolls, and its rates count again.
   float t1 = 0.0f, t2 = 0.0f, m1 = 0.0f, m2 = 0.0f, u1 = 0.0f, u2 = 0.0f, k1 = 0.0f, k2 = 0.0f;
-  compute_creep_forces(tab.ctx(), 0.0f, 0.0f, 1.0E-4f, 0.0f, 0.0f, r0, 2.0f * b, 0.0101f, mu, n, n, t1, t2, m1, m2);
-  compute_creep_forces(tab.ctx(), 0.0f, 0.0f, -1.0E-4f, 0.0f, 0.0f, r0, 2.0f * b, 0.0101f, mu, n, n, u1, u2, k1, k2);
+  compute_creep_forces(tab.ctx(), kNoFloor, 0.0f, 0.0f, 1.0E-4f, 0.0f, 0.0f, r0, 2.0f * b, 0.0101f, mu, n, n, t1, t2, m1, m2);
+  compute_creep_forces(tab.ctx(), kNoFloor, 0.0f, 0.0f, -1.0E-4f, 0.0f, 0.0f, r0, 2.0f * b, 0.0101f, mu, n, n, u1, u2, k1, k2);
   EXPECT_GT(std::fabs(t1 - u1), 100.0f);
+}
+
+// The pair's lateral and yaw forces of one evaluation, from the same
+// previous lateral forces each time.
+struct PairForces {
+  float t1 = 500.0f, t2 = -500.0f, m1 = 0.0f, m2 = 0.0f;
+};
+PairForces pair_forces(const RunContext& ctx, const WheelPairMobility& mobility, float curvature, float lateral,
+                       float lateral_rate, float yaw, float yaw_rate, float speed, float friction) {
+  PairForces p;
+  compute_creep_forces(ctx, mobility, curvature, lateral, lateral_rate, yaw, yaw_rate, 0.42f, 1.5f, speed, friction,
+                       60000.0f, 60000.0f, p.t1, p.t2, p.m1, p.m2);
+  return p;
+}
+
+// Slower than the step can follow the creep damping (rate/speed over the
+// pair's effective mass, or f11 b^2/speed over its yaw inertia, beyond one
+// over the time step), a wheel pair's creep damping is the force that would
+// stop its motion relative to the rail within one time step: its effective
+// mass (yaw inertia) times the rate over the time step, whatever the speed.
+// Running fast, the law is that of steady rolling, bit for bit. (A friction
+// coefficient of 100 keeps the forces off the saturation.)
+TEST(CreepForces, BelowTheFloorTheCreepDampingStopsTheSlipWithinOneTimeStep) {
+  Tables tab("examples/case");
+  const float dt = 2.0E-4f, mu = 100.0f;
+  tab.t->solution.time_step = dt;
+  const struct {
+    const char* what;
+    WheelPairMobility mobility;  // 1/(2500 kg); 1/(1100 kg m^2)
+    float lateral_rate, yaw_rate;
+  } cases[] = {{"lateral", {4.0E-4f, 0.0f}, 1.0E-3f, 0.0f}, {"yaw", {0.0f, 9.0E-4f}, 0.0f, 1.0E-3f}};
+  for (const auto& c : cases) {
+    for (const float speed : {1.0f, 0.3f, 0.02f, -0.3f}) {
+      const PairForces still = pair_forces(tab.ctx(), c.mobility, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, speed, mu);
+      const PairForces moving =
+          pair_forces(tab.ctx(), c.mobility, 0.0f, 0.0f, c.lateral_rate, 0.0f, c.yaw_rate, speed, mu);
+      const float lateral = (moving.t1 - still.t1) + (moving.t2 - still.t2);
+      const float moment = (moving.m1 - still.m1) + (moving.m2 - still.m2);
+      if (c.lateral_rate != 0.0f)
+        EXPECT_NEAR(lateral, c.lateral_rate / (c.mobility.lateral * dt), 1.0E-3f * lateral) << c.what << speed;
+      else
+        EXPECT_NEAR(moment, c.yaw_rate / (c.mobility.yaw * dt), 1.0E-3f * std::fabs(moment)) << c.what << speed;
+    }
+  }
+  // Above the floor (about 2 m/s for the example's car) nothing changes.
+  const WheelPairMobility example{5.26E-4f, 9.09E-4f};
+  for (const float speed : {30.0f, -11.0f}) {
+    const PairForces floored = pair_forces(tab.ctx(), example, 0.001f, 0.003f, 0.02f, 0.002f, 0.01f, speed, 0.3f);
+    const PairForces steady = pair_forces(tab.ctx(), kNoFloor, 0.001f, 0.003f, 0.02f, 0.002f, 0.01f, speed, 0.3f);
+    EXPECT_EQ(floored.t1, steady.t1) << speed;
+    EXPECT_EQ(floored.t2, steady.t2) << speed;
+    EXPECT_EQ(floored.m1, steady.m1) << speed;
+    EXPECT_EQ(floored.m2, steady.m2) << speed;
+  }
+}
+
+// Below the floor the slips of the travel (yaw angle, rolling-radius
+// difference, a curve's path difference) shrink with the speed, down to the
+// standing wheel's forces at the rest speed: the forces of a yawed, offset
+// pair in a curve, without rates, pass from those of rolling into those of
+// standing in proportion to the speed.
+TEST(CreepForces, BelowTheFloorTheForcesPassInProportionToTheSpeedIntoThoseOfStanding) {
+  Tables tab("examples/case");
+  tab.t->solution.time_step = 2.0E-4f;
+  const WheelPairMobility example{5.26E-4f, 9.09E-4f};
+  const float curvature = 0.001f, y = 0.003f, yaw = 0.002f, mu = 100.0f;
+  for (const float sigma : {1.0f, -1.0f}) {
+    auto at = [&](float speed) {
+      const PairForces p = pair_forces(tab.ctx(), example, curvature, y, 0.0f, sigma * yaw, 0.0f, sigma * speed, mu);
+      return std::array<float, 4>{p.t1, p.t2, p.m1, p.m2};
+    };
+    const std::array<float, 4> standing = at(0.0f), slow = at(0.1f), slower = at(0.05f), last = at(0.0101f);
+    for (int k = 0; k < 4; ++k) {
+      const float part = slow[k] - standing[k];  // of the travel, at 0.1 m/s
+      EXPECT_GT(std::fabs(part), 10.0f) << sigma << " " << k;
+      EXPECT_NEAR(slower[k] - standing[k], 0.5f * part, 1.0E-3f * std::fabs(part) + 0.01f) << sigma << " " << k;
+      EXPECT_NEAR(last[k] - standing[k], 0.101f * part, 1.0E-3f * std::fabs(part) + 0.01f) << sigma << " " << k;
+    }
+  }
 }
 
 // A wheel pressed away by its lateral force: no creep coefficients, only the
@@ -301,7 +383,7 @@ TEST(CreepForces, AnUnloadedWheelHasNoCreep) {
   Tables tab;
   const float b = 0.75f, yaw = 0.002f;
   float t1 = -1.0E6f, t2 = 0.0f, m1 = 0.0f, m2 = 0.0f;
-  compute_creep_forces(tab.ctx(), 0.0f, 0.0f, 0.0f, yaw, 0.0f, 0.42f, 2.0f * b, 30.0f, 0.3f, 0.0f, 0.0f, t1, t2, m1,
+  compute_creep_forces(tab.ctx(), kNoFloor, 0.0f, 0.0f, 0.0f, yaw, 0.0f, 0.42f, 2.0f * b, 30.0f, 0.3f, 0.0f, 0.0f, t1, t2, m1,
                        m2);
   const float delta = tab.q(121, 11);
   const float nc = -1.0E6f * std::sin(delta);

@@ -7,6 +7,7 @@
 #include "integration/time_integration.h"
 #include "integration/train_advance.h"
 #include "integration/trains_at_rest.h"
+#include "interaction/creep_floor_report.h"
 #include "platform/clock.h"
 #include "platform/format.h"
 #include "platform/signals.h"
@@ -135,6 +136,7 @@ void run_stage_loop(RunContext& ctx, StageScheme& scheme) {
     }
     scheme.end_stage();
     report_steps_beyond_limit(ctx);
+    report_creep_floor(ctx, stage);
     rest_watch.report_stage_end(ctx, stage);
     end_stage_results(ctx, stage, step_count);
     reset_dynamic_state(ctx);

@@ -52,7 +52,7 @@ bool rail_2_wheel_listed_first(const VehicleTypeLibrary& lib, std::int32_t type,
 
 }  // namespace
 
-void compute_wheel_contact_forces(RunContext& ctx, std::int32_t t, std::int32_t v, std::int32_t w,
+CreepDampingUse compute_wheel_contact_forces(RunContext& ctx, std::int32_t t, std::int32_t v, std::int32_t w,
                                   std::int32_t /*first_node*/, std::int32_t /*second_node*/,
                                   std::int32_t type, float speed, std::int32_t bridge_flag,
                                   const std::array<float, 3>& d, const ContactPointRecord& e,
@@ -72,7 +72,7 @@ void compute_wheel_contact_forces(RunContext& ctx, std::int32_t t, std::int32_t 
     f2r = {};
     f1r(2) = w_load;
     f2r(2) = w_load;
-    return;
+    return {};
   }
 
   const float dz1 = e(2) - g(2), dz1_rate = e(8) - g(8);
@@ -170,6 +170,7 @@ void compute_wheel_contact_forces(RunContext& ctx, std::int32_t t, std::int32_t 
   }
 
   float t1 = 0.0f, t2 = 0.0f, m1 = 0.0f, m2 = 0.0f;
+  CreepDampingUse creep;
   if (sp.contact_option == 1 && (code == 0 || code == 1)) {
     // The creep law takes the wheel on rail 1 first, with its relative
     // lateral and yaw motion.
@@ -183,7 +184,7 @@ void compute_wheel_contact_forces(RunContext& ctx, std::int32_t t, std::int32_t 
       std::swap(n1, n2);
       std::swap(t1, t2);
     }
-    compute_creep_forces(ctx, mobility, ctx.results.wheelset_track_curvature(t, v, w), rail_1(3) - wheel_1(3),
+    creep = compute_creep_forces(ctx, mobility, ctx.results.wheelset_track_curvature(t, v, w), rail_1(3) - wheel_1(3),
                          rail_1(9) - wheel_1(9), rail_1(5) - wheel_1(5), rail_1(11) - wheel_1(11),
                          lib.wheel_radius(type), 2.0f * lib.contact_half_spacing(type), speed,
                          lib.friction_coefficient(type), n1, n2, t1, t2, m1, m2);
@@ -208,6 +209,7 @@ void compute_wheel_contact_forces(RunContext& ctx, std::int32_t t, std::int32_t 
   f1r(5) = m1;
   f2v(5) = m2;
   f2r(5) = m2;
+  return creep;
 }
 
 void report_hertz_contact_switch(RunContext& ctx) {

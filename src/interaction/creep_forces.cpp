@@ -139,15 +139,28 @@ void saturate_creep_forces(float friction, float contact_normal_force, float& fx
   mz *= scale;
 }
 
-float creep_speed_floor(float time_step, const WheelPairMobility& mobility, float lateral_damping,
-                        float yaw_damping) {
-  // The creep damping over the rolling speed V decays the wheel's lateral
-  // and yaw motion relative to the rail at the rate damping * mobility / V
-  // (1/s); the floor is the speed at which that rate reaches 1/time_step.
-  return std::max(lateral_damping * mobility.lateral, yaw_damping * mobility.yaw) * time_step;
+float creep_rate_step_limit(std::int32_t integration_method) {
+  switch (integration_method) {
+    case method::runge_kutta:
+      return 2.7f;
+    case method::newmark:
+    case method::wilson_theta:
+      return 12.0f;
+    default:
+      return 1.0f;  // the explicit two-step scheme
+  }
 }
 
-void compute_creep_forces(const RunContext& ctx, const WheelPairMobility& mobility, float curvature, float lateral,
+float creep_pass_velocity_share(std::int32_t integration_method) {
+  return integration_method == method::newmark || integration_method == method::wilson_theta ? 0.5f : 0.0f;
+}
+
+float creep_speed_floor(float time_step, float rate_step_limit, float lateral_rate, float yaw_rate) {
+  return std::max(lateral_rate, yaw_rate) * time_step / rate_step_limit;
+}
+
+CreepDampingUse compute_creep_forces(const RunContext& ctx, const WheelPairMobility& mobility, float curvature,
+                                     float lateral,
                           float lateral_rate, float yaw, float yaw_rate, float nominal_radius, float contact_spacing,
                           float speed, float friction, float normal_1, float normal_2, float& lateral_force_1,
                           float& lateral_force_2, float& moment_1, float& moment_2) {
@@ -196,6 +209,7 @@ void compute_creep_forces(const RunContext& ctx, const WheelPairMobility& mobili
   // into those of a standing wheel at the rest speed (the spin of rolling,
   // a ratio of two slips that both scale with V, keeps its value; the other
   // slips of the travel have all but vanished there).
+  CreepDampingUse use;
   float v_ref = va;
   if (rolling) {
     float lateral_damping = 0.0f, yaw_damping = 0.0f;
@@ -203,8 +217,22 @@ void compute_creep_forces(const RunContext& ctx, const WheelPairMobility& mobili
       lateral_damping += c.f.f22 * c.cos_d * std::fabs(c.cos_d + row.roll_slope * (b * c.sin_d + c.r * c.cos_d));
       yaw_damping += c.f.f11 * b * b;
     }
-    v_ref = std::max(va, creep_speed_floor(ctx.solution.time_step, mobility, lateral_damping,
-                                           yaw_damping));
+    const float coupled = std::sqrt(lateral_damping * yaw_damping);
+    const float lateral_rate = lateral_damping * mobility.lateral + coupled * mobility.lateral_yaw;
+    const float yaw_rate = yaw_damping * mobility.yaw + coupled * mobility.yaw_lateral;
+    const float dt = ctx.solution.time_step;
+    const std::int32_t scheme = ctx.solution.integration_method;
+    use.floor_speed = creep_speed_floor(dt, creep_rate_step_limit(scheme), lateral_rate, yaw_rate);
+    v_ref = std::max(va, use.floor_speed);
+    // Newmark and Wilson-theta take the creep damping implicitly where their
+    // plain passes would not settle: a pass takes the share of the change of
+    // the law's forces that the damping leaves once the pair's motion answers
+    // it within the step.
+    const float share = creep_pass_velocity_share(scheme);
+    const float lateral_step = lateral_rate * dt / v_ref, yaw_step = yaw_rate * dt / v_ref;
+    if (share > 0.0f && lateral_step > kCreepRateStepOfPlainPasses)
+      use.lateral_share = 1.0f / (1.0f + share * lateral_step);
+    if (share > 0.0f && yaw_step > kCreepRateStepOfPlainPasses) use.yaw_share = 1.0f / (1.0f + share * yaw_step);
   }
   const float travel = va / v_ref;  // exactly 1 at and above the floor
 
@@ -275,6 +303,7 @@ void compute_creep_forces(const RunContext& ctx, const WheelPairMobility& mobili
     lateral_force = out.lateral_force;
     moment = -out.moment;
   }
+  return use;
 }
 
 void compute_wheel_creep_forces_variant(const RunContext& ctx, std::int32_t wheel, float lateral,

@@ -53,38 +53,82 @@ CreepCoefficients compute_conical_creep_coefficients(const RunContext& ctx, floa
 // F <= 1.0E-6.
 void saturate_creep_forces(float friction, float contact_normal_force, float& fx, float& fy, float& mz);
 
+// The creep law and the time step. A creepage is a slip velocity over the
+// rolling speed V, so the creep law damps a wheel pair's lateral motion
+// relative to the rail with a coefficient of lateral_damping / V (N*s/m;
+// Kalker's f22 of both wheels, through their contact angles) and its yaw
+// with yaw_damping / V (N*m*s; f11 b^2 of both wheels). Through the
+// vehicle's modes that motion decays at a rate of at most
+// damping * mobility / V (WheelPairMobility), which grows without bound as a
+// train slows to rest. Each integration scheme follows such a decay up to a
+// rate times time step of its own, creep_rate_step_limit; below the speed at
+// which the pair's rate reaches it, the floor speed of creep_speed_floor,
+// the creepages take the floor in place of the rolling speed: the step
+// follows the creep law down to the floor and takes the largest damping it
+// follows below it, so that the forces stay steady and bounded where the
+// scheme would swing or blow up. The floor is proportional to the time step
+// and comes from the case itself, its creep coefficients, vehicle modes and
+// scheme.
+//
+// The limits, measured on the example's car running alone at constant
+// speeds of 3 to 20 km/h over the example's bridge with its irregularity,
+// against the same case at 5E-5 and 2.5E-5 s (where no floor acts; rates
+// times time step as creep_speed_floor estimates them):
+// - The explicit two-step scheme takes the velocity at the step's end from
+//   the accelerations before it, as a two-step Adams-Bashforth formula does,
+//   and is stable to a rate times step of 1: the law's peaks to 0.1 % at 1.0,
+//   2 to 5 % off at 1.05 and 40 to 90 % at 1.1.
+// - Fourth-order Runge-Kutta is stable on the negative real axis to 2.785:
+//   the law's peaks to 0.4 % up to 2.8 at 3 km/h, 1.5 % off at 2.9, blown up
+//   at 3.0; its limit is taken at 2.7, under the bound's few per cent. (Its
+//   trains stand still through the four evaluations of a step, so at long
+//   steps a stiff creep damping also feels the rails' motion to first order:
+//   at 20 km/h and 1E-3 s, a rate times step of 1.9, its peaks are 2 % off.)
+// - Newmark and Wilson-theta take the contact forces of a pass at the state
+//   of the pass before, and a change of a pair's creep force moves its
+//   velocity at the step's end by time_step/2 per unit of modal
+//   acceleration: plain passes leave the error of the one before times
+//   rate * time_step / 2, swing between two states beyond 2 and settle
+//   within the pass limit only to about 1. Beyond 1 the passes therefore
+//   take the creep damping implicitly (creep_pass_velocity_share): a pass
+//   takes of the change of the law's forces only the share that solves the
+//   step's equation of the pair's motion, linearised, 1/(1 + rate *
+//   time_step / 2). The passes then converge to the law's own forces at each
+//   step: the law's peaks to 0.1 % at rates times step of 1.2 to 64, every
+//   step converging up to 12 (one step in 80 000 at 16, a hundred at 32).
+//   Their limit is 12: at the example's time step of 2.0E-4 s Newmark and
+//   Wilson-theta follow the creep law of its cars down to 0.18 m/s.
+float creep_rate_step_limit(std::int32_t integration_method);
+
+// The share of the velocity change of a step that a change of a modal force
+// makes, per unit of modal acceleration and time step, in the schemes whose
+// passes take the creep damping implicitly: 1/2 for Newmark (gamma = 1/2)
+// and for Wilson-theta (its velocity takes the mean of the accelerations at
+// both ends of the step); 0 for the schemes without passes that could (the
+// explicit two-step scheme, whose passes change the accelerations alone, and
+// Runge-Kutta).
+float creep_pass_velocity_share(std::int32_t integration_method);
+
+// The rate times time step up to which the equilibrium passes follow the
+// creep damping without taking it implicitly: each pass then leaves at most
+// half the change of the pass before.
+inline constexpr float kCreepRateStepOfPlainPasses = 1.0f;
+
 // The lowest rolling speed (m/s) that the creepages of a rolling wheel pair
-// take. A creepage is a slip velocity over the rolling speed V, so the creep
-// law damps the pair's lateral motion relative to the rail with a
-// coefficient of lateral_damping / V (N*s/m; Kalker's f22 of both wheels)
-// and its yaw with yaw_damping / V (N*m*s; f11 b^2 of both wheels). Through
-// the vehicle's modes (mobility) that motion decays at the rate
-// damping * mobility / V, which grows without bound as a train slows to
-// rest. The time step takes the contact forces at the state of the pass
-// before (the equilibrium passes of the step-by-step schemes) or at the start
-// of a stage (Runge-Kutta). An equilibrium pass leaves the error of the pass
-// before times rate * time_step / 2 (Newmark and Wilson): beyond a rate of
-// 2/time_step the passes swing between two states and the creep forces turn
-// over at every step, and a shorter step only moves that to a lower speed
-// (the example braked from 40 km/h at 2E-4 s: each pass left (0.95 m/s)/V
-// of the change of the pass before, 0.47 m/s at 1E-4 s; from 1.1 m/s on
-// eleven passes no longer settled, and the lateral forces reached 18 kN per
-// pair against 4 kN while it ran). The
-// explicit two-step scheme is stable to a rate of 1/time_step, Runge-Kutta
-// to 2.8/time_step (the same example: 6.6 and 39 kN beyond). The floor is
-// the speed at which the rate reaches 1/time_step: the passes close in by
-// half each, both explicit schemes stay stable, and below it the damping
-// stays the largest that the step follows. This is the common regularisation
-// of steady creep theory at low speed, where the theory loses its hold
-// anyway: it takes the slip as steady while a point of the wheel crosses the
-// contact patch, about 10 ms at 1 m/s (a tenth of the period of a wheel
-// pair's own vibrations) and a second at the rest speed. The floor comes from
-// the case itself, its creep coefficients, vehicle modes and time step (about
-// 2 m/s for the example at 2E-4 s, 1 m/s at 1E-4 s): the creep forces below
-// it depend on the time step, and a train that runs faster keeps the creep
-// law of steady rolling unchanged.
-float creep_speed_floor(float time_step, const WheelPairMobility& mobility, float lateral_damping,
-                        float yaw_damping);
+// take: the speed at which the larger of its decay rates, lateral_rate and
+// yaw_rate (1/s at a speed of 1 m/s, that is m/s^2), times the time step
+// reaches the scheme's rate_step_limit.
+float creep_speed_floor(float time_step, float rate_step_limit, float lateral_rate, float yaw_rate);
+
+// How the creep law of a wheel pair met the time step in one evaluation: the
+// floor speed (0 for a pair that stands), and the shares of the change of the
+// law's lateral forces and of its yaw moments that the vehicle takes in a
+// pass of Newmark or Wilson-theta (1: the law's forces as they are).
+struct CreepDampingUse {
+  float floor_speed = 0.0f;
+  float lateral_share = 1.0f;
+  float yaw_share = 1.0f;
+};
 
 // Lateral forces and yaw moments of both wheels of a pair. On entry t1, t2
 // hold the lateral forces of the previous evaluation; on return the new
@@ -97,13 +141,14 @@ float creep_speed_floor(float time_step, const WheelPairMobility& mobility, floa
 // (at negative lateral coordinate). A run toward decreasing coordinate is the
 // mirror image of a forward one: with yaw and yaw rate reversed it gives the
 // same lateral forces and reversed moments. Below the floor of
-// creep_speed_floor (mobility: the pair's) the creepages take the floor for
-// the rolling speed, and the slips of the travel shrink with the train's
-// speed. A wheel of a train at the rest speed or below
+// creep_speed_floor (mobility: the pair's; the limit: the run's scheme's) the
+// creepages take the floor for the rolling speed, and the slips of the travel
+// shrink with the train's speed. A wheel of a train at the rest speed or below
 // (model/train_organization.h) stands: its creep forces are those of the
 // spin of rolling on its inclined contact alone, in the direction that the
-// sign of the speed (of 0 as well) gives.
-void compute_creep_forces(const RunContext& ctx, const WheelPairMobility& mobility, float curvature, float lateral,
+// sign of the speed (of 0 as well) gives. Returns the floor and the shares
+// of a pass.
+CreepDampingUse compute_creep_forces(const RunContext& ctx, const WheelPairMobility& mobility, float curvature, float lateral,
                           float lateral_rate, float yaw, float yaw_rate, float nominal_radius, float contact_spacing,
                           float speed, float friction, float normal_1, float normal_2, float& lateral_force_1,
                           float& lateral_force_2, float& moment_1, float& moment_2);

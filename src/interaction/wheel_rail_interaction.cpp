@@ -142,25 +142,52 @@ void gather_vehicle_shapes(const VehicleTypeLibrary& lib, std::int32_t type, std
   }
 }
 
-// The mobility of the pair that wheel entry w of a type belongs to (entries
-// 1 and 2 make the first pair): per wheel node the sums over the type's
-// modes of the squared lateral and yaw shapes, the larger of the two nodes'.
-WheelPairMobility pair_mobility(const VehicleTypeLibrary& lib, std::int32_t type, std::int32_t w) {
-  const std::int32_t first = w - (w + 1) % 2;
-  WheelPairMobility mobility;
+// The shapes (component c, 3 lateral or 5 yaw) of the type's modes at the
+// pair whose first wheel entry is `first`: those of its wheel node whose sum
+// of squares is the larger (a lone last wheel: its own).
+std::vector<double> pair_shapes(const VehicleTypeLibrary& lib, std::int32_t type, std::int32_t first,
+                                std::int32_t c) {
+  const std::int32_t modes = std::max(lib.vehicle_mode_count(type), 0);
+  std::vector<double> best(static_cast<std::size_t>(modes), 0.0);
+  double best_size = -1.0;
   for (std::int32_t entry = first; entry <= std::min(first + 1, lib.vehicle_wheelset_count(type)); ++entry) {
     const std::int32_t node = lib.wheelset_nodes(type, entry);
-    double lateral = 0.0, yaw = 0.0;
-    for (std::int32_t k = 1; k <= lib.vehicle_mode_count(type); ++k) {
-      const double phi_lateral = lib.vehicle_mode_shapes(type, k, node, 3);
-      const double phi_yaw = lib.vehicle_mode_shapes(type, k, node, 5);
-      lateral += phi_lateral * phi_lateral;
-      yaw += phi_yaw * phi_yaw;
+    std::vector<double> phi(static_cast<std::size_t>(modes));
+    double size = 0.0;
+    for (std::int32_t k = 1; k <= modes; ++k) {
+      phi[static_cast<std::size_t>(k - 1)] = lib.vehicle_mode_shapes(type, k, node, c);
+      size += phi[static_cast<std::size_t>(k - 1)] * phi[static_cast<std::size_t>(k - 1)];
     }
-    mobility.lateral = std::max(mobility.lateral, static_cast<float>(lateral));
-    mobility.yaw = std::max(mobility.yaw, static_cast<float>(yaw));
+    if (size > best_size) {
+      best_size = size;
+      best = std::move(phi);
+    }
   }
-  return mobility;
+  return best;
+}
+
+// The mobility of the pair that wheel entry w of a type belongs to (entries
+// 1 and 2 make the first pair), with the sums over the type's pairs of
+// WheelPairMobility.
+WheelPairMobility pair_mobility(const VehicleTypeLibrary& lib, std::int32_t type, std::int32_t w) {
+  auto dot = [](const std::vector<double>& a, const std::vector<double>& b) {
+    double sum = 0.0;
+    for (std::size_t k = 0; k < a.size(); ++k) sum += a[k] * b[k];
+    return std::fabs(sum);
+  };
+  const std::int32_t own = w - (w + 1) % 2;
+  const std::vector<double> lateral = pair_shapes(lib, type, own, 3), yaw = pair_shapes(lib, type, own, 5);
+  double sums[4] = {};
+  for (std::int32_t first = 1; first + 1 <= lib.vehicle_wheelset_count(type); first += 2) {
+    const std::vector<double> other_lateral = pair_shapes(lib, type, first, 3);
+    const std::vector<double> other_yaw = pair_shapes(lib, type, first, 5);
+    sums[0] += dot(lateral, other_lateral);
+    sums[1] += dot(yaw, other_yaw);
+    sums[2] += dot(lateral, other_yaw);
+    sums[3] += dot(yaw, other_lateral);
+  }
+  return {static_cast<float>(sums[0]), static_cast<float>(sums[1]), static_cast<float>(sums[2]),
+          static_cast<float>(sums[3])};
 }
 
 // The lateral offsets of the geometry table's rows, from the first row's by
@@ -563,6 +590,47 @@ void trackirr_modal_vector_interpolation_Largrange(RunContext& ctx, std::int32_t
     ctx.console.list_line({"Error in Subroutine trackirr_modal_vector_interpolation_Largrange"});
 }
 
+namespace {
+
+// An evaluation in which a pair of a train ran below the creep law's floor.
+void note_creep_floor(CreepFloorSpan& span, float speed, float floor, double time) {
+  const float v = std::fabs(speed);
+  const float ratio = floor / v;
+  if (span.evaluations++ == 0) {
+    span = {1, v, floor, v, v, floor, ratio, time, time};
+    return;
+  }
+  span.lowest_speed = std::min(span.lowest_speed, v);
+  span.highest_speed = std::max(span.highest_speed, v);
+  span.highest_floor = std::max(span.highest_floor, floor);
+  span.largest_ratio = std::max(span.largest_ratio, ratio);
+  span.last_time = time;
+}
+
+// The passes of Newmark and Wilson-theta take a pair's creep damping
+// implicitly: of the change of the law's lateral forces and yaw moments
+// since the vehicle's last pass in this stage, the vehicle takes the shares
+// of `creep` (creep_forces.h); the slots keep what it took. At a stage's
+// first evaluation, and where the shares are 1, it takes the law's forces.
+void take_creep_damping_implicitly(WheelSlot& first, WheelSlot& second, const CreepDampingUse& creep,
+                                   std::int32_t stage, ContactForceRecord& f1v, ContactForceRecord& f2v) {
+  if (first.creep_stage == stage && second.creep_stage == stage) {
+    auto take = [](float kept, float law, float share) { return share < 1.0f ? kept + share * (law - kept) : law; };
+    f1v(3) = take(first.vehicle_lateral_force, f1v(3), creep.lateral_share);
+    f2v(3) = take(second.vehicle_lateral_force, f2v(3), creep.lateral_share);
+    f1v(5) = take(first.vehicle_moment, f1v(5), creep.yaw_share);
+    f2v(5) = take(second.vehicle_moment, f2v(5), creep.yaw_share);
+  }
+  first.vehicle_lateral_force = f1v(3);
+  first.vehicle_moment = f1v(5);
+  second.vehicle_lateral_force = f2v(3);
+  second.vehicle_moment = f2v(5);
+  first.creep_stage = stage;
+  second.creep_stage = stage;
+}
+
+}  // namespace
+
 void compute_wheel_rail_interaction(RunContext& ctx, ContactForcesOnto onto, std::int32_t stage, float /*step*/) {
   WheelRailContactState& cs = ctx.contact;
   WheelRailCaches& wc = cs.caches;
@@ -572,6 +640,8 @@ void compute_wheel_rail_interaction(RunContext& ctx, ContactForcesOnto onto, std
   SolverState& st = ctx.solver;
   ResultBuffers& res = ctx.results;
   prepare_caches(ctx, wc);
+  if (cs.creep_floor_spans.size() != static_cast<std::size_t>(std::max(tr.train_count, 0)))
+    cs.creep_floor_spans.assign(static_cast<std::size_t>(std::max(tr.train_count, 0)), CreepFloorSpan{});
   cs.first_rail_point = {};
   cs.second_rail_point = {};
   cs.first_wheel_point = {};
@@ -709,9 +779,16 @@ void compute_wheel_rail_interaction(RunContext& ctx, ContactForcesOnto onto, std
                           0.5f * (first_vertical[2] + vertical[2])};
         const std::int32_t bridge_flag = std::fabs(slot.sums.displacement[1]) >= kBridgeMotionLimit ? 1 : 0;
         const float w_load = lib.wheelset_static_load(type, w);
-        compute_wheel_contact_forces(ctx, t, v, w, first_slot.node, slot.node, type, speed, bridge_flag,
-                                     cs.pair_centre, e, g, f1v, f1r, i, j, f2v, f2r, w_load,
-                                     wc.pair_mobility[static_cast<std::size_t>(slot.vehicle_shapes)]);
+        const CreepDampingUse creep =
+            compute_wheel_contact_forces(ctx, t, v, w, first_slot.node, slot.node, type, speed, bridge_flag,
+                                         cs.pair_centre, e, g, f1v, f1r, i, j, f2v, f2r, w_load,
+                                         wc.pair_mobility[static_cast<std::size_t>(slot.vehicle_shapes)]);
+        if (creep.floor_speed > std::fabs(speed))
+          note_creep_floor(cs.creep_floor_spans[static_cast<std::size_t>(t - 1)], speed, creep.floor_speed,
+                           ctx.step.current_time);
+        if (vehicle_side)
+          take_creep_damping_implicitly(wc.wheels[index - 1], wc.wheels[index], creep, ctx.step.current_stage, f1v,
+                                        f2v);
         if (watch_offsets) {
           const float offset = slot.pair_offset_here ? i(3) - j(3) : e(3) - g(3);
           if (!(std::fabs(offset - wc.offset_centre) <= wc.offset_half_range))

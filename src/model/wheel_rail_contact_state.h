@@ -59,15 +59,43 @@ struct BridgeMotionSums {
 };
 
 // How readily a vehicle's modes move one of its wheel pairs under forces at
-// its wheels: the sums over the vehicle's mass-normalised modes of the
-// squared lateral (component 3) and yaw (component 5) mode shapes at a wheel
-// of the pair, the larger of its two wheels'. They are the inverse of the
-// mass (1/kg) and of the yaw inertia (1/(kg*m^2)) with which the modes let
-// the wheel move (those of the wheelset itself where the modes are
-// complete); 0 where no mode moves the wheel that way.
+// its wheels. With l_p and y_p the lateral (component 3) and yaw (component
+// 5) shapes of the vehicle's mass-normalised modes at a wheel of pair p (of
+// its two wheels, the one whose shapes are the larger), the products l_p.l_q
+// are the lateral displacement of pair p under a unit lateral force at pair
+// q per unit of modal acceleration, and so on. The creep damping of the
+// vehicle's pairs, in its modes, is the sum over the pairs of
+// c_l l_q l_q' + c_y y_q y_q'; its fastest decay rate is at most the largest
+// row sum of its Gram matrix, which with the damping of every pair taken as
+// that of the pair at hand is, for the lateral and the yaw motion of pair p,
+//   c_l * lateral + sqrt(c_l c_y) * lateral_yaw   and
+//   c_y * yaw + sqrt(c_l c_y) * yaw_lateral.
+// Where the modes are complete and the masses lumped (every wheelset with
+// modes of its own), the pairs' shapes are orthogonal: lateral and yaw are
+// the inverse wheelset mass (1/kg) and yaw inertia (1/(kg*m^2)) and the sums
+// across pairs vanish, so the bound is the pair's own rate; where the pairs
+// share modes (a rigid vehicle, one body for all its wheels), the sums add
+// the pairs that move together. All 0 where no mode moves the wheel.
 struct WheelPairMobility {
-  float lateral = 0.0f;
-  float yaw = 0.0f;
+  float lateral = 0.0f;      // sum over the pairs q of |l_p.l_q|, 1/kg
+  float yaw = 0.0f;          // sum over q of |y_p.y_q|, 1/(kg*m^2)
+  float lateral_yaw = 0.0f;  // sum over q of |l_p.y_q|, 1/(kg*m)
+  float yaw_lateral = 0.0f;  // sum over q of |y_p.l_q|, 1/(kg*m)
+};
+
+// The creep law's floor speed over a speed stage, for one train: the
+// evaluations in which a rolling pair of the train ran below the floor speed
+// of creep_speed_floor (interaction/creep_forces.h), and so took the floor for
+// its rolling speed. The stage's end reports them in one line per train.
+struct CreepFloorSpan {
+  std::int32_t evaluations = 0;     // 0: the train ran above the floor throughout
+  float first_speed = 0.0f;         // of the train in the first of them, m/s (magnitude)
+  float first_floor = 0.0f;         // the floor there, m/s
+  float lowest_speed = 0.0f;        // of the train in them, m/s
+  float highest_speed = 0.0f;
+  float highest_floor = 0.0f;       // m/s
+  float largest_ratio = 0.0f;       // floor speed over the train's speed
+  double first_time = 0.0, last_time = 0.0;  // s since the stage's start
 };
 
 // One wheel entry of a train, in the order the interaction visits them
@@ -100,6 +128,13 @@ struct WheelSlot {
   std::uint64_t sums_serial = 0;
   BridgeMotionSums sums;
   ContactPointRecord wheel_point;  // the vehicle's motion at the wheel, for the vehicle's state
+  // The creep law's lateral force and yaw moment of the wheel as the vehicle
+  // took them in the vehicle side of the last pass of speed stage
+  // `creep_stage` (0: none yet): the passes of Newmark and Wilson-theta take
+  // the creep damping implicitly from them (interaction/creep_forces.h).
+  float vehicle_lateral_force = 0.0f;
+  float vehicle_moment = 0.0f;
+  std::int32_t creep_stage = 0;
 };
 
 // One vehicle of a train: its wheels' slots and the state its wheel points
@@ -196,6 +231,10 @@ struct WheelRailContactState {
   ContactPointRecord rail_geometry_at_wheel;  // entry (d - 1) * 6 + c: derivative order d, component c
   WheelRailCaches caches;
   HertzConstants hertz;
+  // Per train (index t - 1), where its pairs ran below the creep law's floor
+  // speed in the current speed stage; sized with the caches, cleared by the
+  // stage's end report.
+  std::vector<CreepFloorSpan> creep_floor_spans;
 };
 
 }  // namespace tb

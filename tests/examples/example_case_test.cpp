@@ -951,29 +951,46 @@ TEST(ExampleCase, ATrainBrakedToRestSlowsAndStandsWithSteadyWheelForces) {
   // at each wheel pair the steady lateral force and derailment factor of a
   // standing wheel (the spin traction of its rolling), not the creep forces
   // of a speed about 0 turning over from one record to the next. As it
-  // slows, the creep damping of the slow wheels stays within what the time
-  // step follows: every step converges, and in the last second before rest
-  // the lateral forces and derailment factors stay within those of the
-  // running train before it (without that, 32 kN against 1.1 kN, and 39 kN
-  // under Runge-Kutta), in either scheme.
-  for (const std::int32_t scheme : {method::newmark, method::runge_kutta}) {
-    SCOPED_TRACE(scheme);
+  // slows, the step follows the creep law down to its scheme's floor (0.18
+  // m/s for Newmark, 0.8 m/s for Runge-Kutta at 2.0E-4 s) and takes the
+  // floor below it: every step converges, and the largest lateral force and
+  // derailment factor of its last second before rest are the creep law's,
+  // those of the same run at a quarter of the time step, to 2 % (without the
+  // floor, 32 kN against 1.1 kN, and 39 kN under Runge-Kutta; with a floor at
+  // 2.2 m/s in every scheme, 8 % lower).
+  struct Braked {
+    double rest = 0.0;
+    float last_second[2] = {};  // derailment factor, lateral force
+  };
+  auto braked = [](std::int32_t scheme, float dt, Braked& b) {
     ExampleRun r(scheme, 30.0f, -100.0f);
     test::write_file(r.input / "VehicleOrganization.dat", "1 1\n1\n1\n1 1\n1 1 30.0 -2.0 -100.0 -3.0 0.0\n");
+    const int every = static_cast<int>(std::lround(2.0E-3 / dt));  // an output every 2 ms
+    std::string s = test::read_file(r.input / "SolutionParameters.dat");
+    std::istringstream in(s);
+    std::string out;
+    int n = 0;
+    for (std::string l; std::getline(in, l); ++n)
+      out += (n == 1 ? std::to_string(dt) + "  time step" : n == 2 ? std::to_string(every) + "  output" : l) + "\n";
+    test::write_file(r.input / "SolutionParameters.dat", out);
     ASSERT_EQ(r.run(), 0);
-    const std::string out = r.t.console();
-    const std::size_t line = out.find("train 1 came to rest at ");
-    ASSERT_NE(line, std::string::npos) << out.substr(out.size() - 2000);
-    const double rest = std::stod(out.substr(line + 24));
-    EXPECT_NEAR(rest, 30.0 / 3.6 / 3.0, 0.05);
+    const std::string console = r.t.console();
+    const std::size_t line = console.find("train 1 came to rest at ");
+    ASSERT_NE(line, std::string::npos) << console.substr(console.size() - 2000);
+    b.rest = std::stod(console.substr(line + 24));
+    EXPECT_NEAR(b.rest, 30.0 / 3.6 / 3.0, 0.05);
     EXPECT_EQ(r.t->trains.train_speed(1, 1), 0.0);
     // No pass limit in any step, before the rest or after it.
-    EXPECT_EQ(out.find("Iteration_Number =10"), std::string::npos);
-    EXPECT_EQ(out.find("did not converge"), std::string::npos);
+    EXPECT_EQ(console.find("Iteration_Number =10"), std::string::npos);
+    EXPECT_EQ(console.find("did not converge"), std::string::npos);
+    // The floor of its last moments is told in a plain line: no time step
+    // follows the creep law to rest.
+    EXPECT_NE(console.find(" Speed stage 1: train 1 slowed below the creep law's floor speed of "), std::string::npos);
+    EXPECT_EQ(console.find("ran below the creep law's floor"), std::string::npos);
     const std::vector<float> x = r.channel("Res_BrakeForceDis_Vehicles.bin", 0);
     const std::vector<float> lateral = r.channel("Res_DerailmentFactor_Vehicles.bin", 1);
     const std::vector<float> factor = r.channel("Res_DerailmentFactor_Vehicles.bin", 0);
-    const std::size_t first = static_cast<std::size_t>(rest / 2.0E-3) + 1;  // the first record at rest
+    const std::size_t first = static_cast<std::size_t>(b.rest / 2.0E-3) + 1;  // the first record at rest
     ASSERT_GT(x.size(), first + 200);
     float largest_lateral = 0.0f, largest_factor = 0.0f;
     for (std::size_t k = first; k < x.size(); ++k) {
@@ -983,20 +1000,71 @@ TEST(ExampleCase, ATrainBrakedToRestSlowsAndStandsWithSteadyWheelForces) {
     }
     EXPECT_LT(largest_lateral, 200.0f);
     EXPECT_LT(largest_factor, 0.02f);
-    // The largest derailment factor and lateral force of any pair, in the
-    // records of the running train and in those of its last second.
+    // The largest derailment factor and lateral force of any pair in the
+    // records of its last second before rest.
     const std::vector<std::vector<float>> records = r.series("Res_DerailmentFactor_Vehicles.bin").blocks[0].records;
     ASSERT_EQ(records.size(), x.size());
-    const std::size_t slow = first - 500;
-    float running[2] = {}, last_second[2] = {};
-    for (std::size_t k = 0; k < first; ++k) {
-      float* largest = k < slow ? running : last_second;
+    for (std::size_t k = first - 500; k < first; ++k)
       for (std::size_t c = 0; c < records[k].size(); ++c)
-        largest[c % 2] = std::max(largest[c % 2], std::fabs(records[k][c]));
-    }
-    EXPECT_LE(last_second[0], running[0]);
-    EXPECT_LE(last_second[1], running[1]);
+        b.last_second[c % 2] = std::max(b.last_second[c % 2], std::fabs(records[k][c]));
+  };
+  Braked law;
+  braked(method::newmark, 5.0E-5f, law);
+  for (const std::int32_t scheme : {method::newmark, method::runge_kutta}) {
+    SCOPED_TRACE(scheme);
+    Braked b;
+    braked(scheme, 2.0E-4f, b);
+    for (int k = 0; k < 2; ++k) EXPECT_NEAR(b.last_second[k], law.last_second[k], 0.02f * law.last_second[k]) << k;
   }
+}
+
+// A train that runs below its scheme's creep floor is told so at the stage's
+// end, with the time step at which the scheme follows the creep law; at that
+// time step the line is gone and the wheel forces are the law's. The
+// example's car at 30 km/h under the explicit two-step scheme at 1.0E-3 s
+// (its floor about 10.9 m/s): the floored peaks are 28 % off the law's.
+TEST(ExampleCase, ATrainBelowItsSchemesCreepFloorIsToldTheTimeStepThatFollowsTheLaw) {
+  struct Run {
+    std::string console;
+    float factor = 0.0f, lateral = 0.0f;  // largest derailment factor and lateral force of a pair
+  };
+  auto crawl = [](std::int32_t scheme, double dt, Run& out) {
+    ExampleRun r(scheme, 30.0f, -100.0f);
+    std::string s = test::read_file(r.input / "SolutionParameters.dat");
+    std::istringstream in(s);
+    std::string text;
+    int n = 0;
+    for (std::string l; std::getline(in, l); ++n)
+      text += (n == 1 ? std::to_string(dt) + "  time step" : n == 2 ? "1  output" : l) + "\n";
+    test::write_file(r.input / "SolutionParameters.dat", text);
+    ASSERT_EQ(r.run(), 0);
+    out.console = r.t.console();
+    const test::SeriesFile wheels = r.series("Res_DerailmentFactor_Vehicles.bin");
+    ASSERT_EQ(wheels.blocks.size(), 1u);
+    for (const std::vector<float>& record : wheels.blocks[0].records)
+      for (std::size_t c = 0; c < record.size(); ++c) {
+        float& largest = c % 2 == 0 ? out.factor : out.lateral;
+        largest = std::max(largest, std::fabs(record[c]));
+      }
+  };
+  Run law, floored, advised;
+  crawl(method::newmark, 1.0E-3, law);  // Newmark follows the law here
+  EXPECT_EQ(law.console.find("floor"), std::string::npos);
+  crawl(method::explicit_two_step, 1.0E-3, floored);
+  const std::string head = " Warning: speed stage 1: train 1 ran below the creep law's floor speed, at 8.333 m/s from ";
+  const std::size_t line = floored.console.find(head);
+  ASSERT_NE(line, std::string::npos) << floored.console.substr(floored.console.size() - 3000);
+  const std::string advice = "a time step of ";
+  const std::size_t at = floored.console.find(advice, line);
+  ASSERT_NE(at, std::string::npos);
+  const double dt = std::stod(floored.console.substr(at + advice.size()));
+  EXPECT_GT(dt, 5.0E-4);
+  EXPECT_LT(dt, 1.0E-3);
+  EXPECT_GT(floored.factor, 1.1f * law.factor);
+  crawl(method::explicit_two_step, dt, advised);
+  EXPECT_EQ(advised.console.find("floor"), std::string::npos);
+  EXPECT_NEAR(advised.factor, law.factor, 0.02f * law.factor);
+  EXPECT_NEAR(advised.lateral, law.lateral, 0.02f * law.lateral);
 }
 
 TEST(ExampleCase, TheWindOnTheGirderActsOnItsAxis) {

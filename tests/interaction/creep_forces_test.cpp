@@ -311,44 +311,95 @@ PairForces pair_forces(const RunContext& ctx, const WheelPairMobility& mobility,
   return p;
 }
 
-// Slower than the step can follow the creep damping (rate/speed over the
-// pair's effective mass, or f11 b^2/speed over its yaw inertia, beyond one
-// over the time step), a wheel pair's creep damping is the force that would
-// stop its motion relative to the rail within one time step: its effective
-// mass (yaw inertia) times the rate over the time step, whatever the speed.
-// Running fast, the law is that of steady rolling, bit for bit. (A friction
+// PairForces with the pair's damping use.
+struct PairEvaluation {
+  PairForces forces;
+  CreepDampingUse use;
+};
+PairEvaluation pair_evaluation(const RunContext& ctx, const WheelPairMobility& mobility, float lateral_rate,
+                               float yaw_rate, float speed) {
+  PairEvaluation e;
+  e.use = compute_creep_forces(ctx, mobility, 0.0f, 0.0f, lateral_rate, 0.0f, yaw_rate, 0.42f, 1.5f, speed, 100.0f,
+                               60000.0f, 60000.0f, e.forces.t1, e.forces.t2, e.forces.m1, e.forces.m2);
+  return e;
+}
+
+// Slower than the scheme follows the creep damping (rate/speed over the
+// pair's effective mass, or f11 b^2/speed over its yaw inertia, beyond the
+// scheme's limit over the time step), a wheel pair's creep damping is the
+// force that makes its motion relative to the rail decay at that limit: its
+// effective mass (yaw inertia) times the limit over the time step, whatever
+// the speed. Running faster, the law is that of steady rolling, bit for bit,
+// and only Newmark and Wilson-theta, whose passes take the damping
+// implicitly beyond a rate times step of 1, have shares below 1. (A friction
 // coefficient of 100 keeps the forces off the saturation.)
-TEST(CreepForces, BelowTheFloorTheCreepDampingStopsTheSlipWithinOneTimeStep) {
+TEST(CreepForces, BelowItsSchemesFloorTheCreepDampingDecaysTheSlipAtTheSchemesLimit) {
   Tables tab("examples/case");
-  const float dt = 2.0E-4f, mu = 100.0f;
+  const float dt = 2.0E-4f;
   tab.t->solution.time_step = dt;
   const struct {
     const char* what;
     WheelPairMobility mobility;  // 1/(2500 kg); 1/(1100 kg m^2)
     float lateral_rate, yaw_rate;
-  } cases[] = {{"lateral", {4.0E-4f, 0.0f}, 1.0E-3f, 0.0f}, {"yaw", {0.0f, 9.0E-4f}, 0.0f, 1.0E-3f}};
-  for (const auto& c : cases) {
-    for (const float speed : {1.0f, 0.3f, 0.02f, -0.3f}) {
-      const PairForces still = pair_forces(tab.ctx(), c.mobility, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, speed, mu);
-      const PairForces moving =
-          pair_forces(tab.ctx(), c.mobility, 0.0f, 0.0f, c.lateral_rate, 0.0f, c.yaw_rate, speed, mu);
-      const float lateral = (moving.t1 - still.t1) + (moving.t2 - still.t2);
-      const float moment = (moving.m1 - still.m1) + (moving.m2 - still.m2);
-      if (c.lateral_rate != 0.0f)
-        EXPECT_NEAR(lateral, c.lateral_rate / (c.mobility.lateral * dt), 1.0E-3f * lateral) << c.what << speed;
-      else
-        EXPECT_NEAR(moment, c.yaw_rate / (c.mobility.yaw * dt), 1.0E-3f * std::fabs(moment)) << c.what << speed;
+  } motions[] = {{"lateral", {4.0E-4f, 0.0f}, 1.0E-4f, 0.0f}, {"yaw", {0.0f, 9.0E-4f}, 0.0f, 1.0E-4f}};
+  const struct {
+    std::int32_t scheme;
+    float limit;
+    bool shares;  // whether the passes take the damping implicitly
+  } schemes[] = {{method::explicit_two_step, 1.0f, false},
+                 {method::runge_kutta, 2.7f, false},
+                 {method::newmark, 12.0f, true},
+                 {method::wilson_theta, 12.0f, true}};
+  for (const auto& sc : schemes) {
+    tab.t->solution.integration_method = sc.scheme;
+    EXPECT_EQ(creep_rate_step_limit(sc.scheme), sc.limit);
+    for (const auto& c : motions) {
+      // Below the floor of every scheme for these mobilities (Newmark's is
+      // about 0.13 m/s).
+      for (const float speed : {0.1f, 0.05f, -0.03f}) {
+        const PairEvaluation still = pair_evaluation(tab.ctx(), c.mobility, 0.0f, 0.0f, speed);
+        const PairEvaluation moving = pair_evaluation(tab.ctx(), c.mobility, c.lateral_rate, c.yaw_rate, speed);
+        const PairForces& s = still.forces;
+        const PairForces& m = moving.forces;
+        EXPECT_GT(moving.use.floor_speed, std::fabs(speed)) << c.what << speed;
+        const float lateral = (m.t1 - s.t1) + (m.t2 - s.t2);
+        const float moment = (m.m1 - s.m1) + (m.m2 - s.m2);
+        if (c.lateral_rate != 0.0f)
+          EXPECT_NEAR(lateral, sc.limit * c.lateral_rate / (c.mobility.lateral * dt), 1.0E-3f * std::fabs(lateral))
+              << sc.scheme << c.what << speed;
+        else
+          EXPECT_NEAR(moment, sc.limit * c.yaw_rate / (c.mobility.yaw * dt), 1.0E-3f * std::fabs(moment))
+              << sc.scheme << c.what << speed;
+        // At the floor the rate times step is the limit: a pass of Newmark
+        // takes 1/(1 + limit/2) of a change of the forces that the damping
+        // it acts through governs.
+        const float expected = sc.shares ? 1.0f / (1.0f + 0.5f * sc.limit) : 1.0f;
+        const float share = c.lateral_rate != 0.0f ? moving.use.lateral_share : moving.use.yaw_share;
+        EXPECT_NEAR(share, expected, 1.0E-5f) << sc.scheme << c.what << speed;
+      }
     }
-  }
-  // Above the floor (about 2 m/s for the example's car) nothing changes.
-  const WheelPairMobility example{5.26E-4f, 9.09E-4f};
-  for (const float speed : {30.0f, -11.0f}) {
-    const PairForces floored = pair_forces(tab.ctx(), example, 0.001f, 0.003f, 0.02f, 0.002f, 0.01f, speed, 0.3f);
-    const PairForces steady = pair_forces(tab.ctx(), kNoFloor, 0.001f, 0.003f, 0.02f, 0.002f, 0.01f, speed, 0.3f);
-    EXPECT_EQ(floored.t1, steady.t1) << speed;
-    EXPECT_EQ(floored.t2, steady.t2) << speed;
-    EXPECT_EQ(floored.m1, steady.m1) << speed;
-    EXPECT_EQ(floored.m2, steady.m2) << speed;
+    // Above the floor (about 2 m/s for the example's car under the explicit
+    // scheme, 0.2 m/s under Newmark) the law is steady rolling's, bit for bit;
+    // the passes take the law's forces as they are while the rate times step
+    // is within 1 (about 2 m/s), and less of a change below it.
+    const WheelPairMobility example{5.26E-4f, 9.09E-4f};
+    for (const float speed : {30.0f, -11.0f, 2.5f}) {
+      const PairForces floored = pair_forces(tab.ctx(), example, 0.001f, 0.003f, 0.02f, 0.002f, 0.01f, speed, 0.3f);
+      const PairForces steady = pair_forces(tab.ctx(), kNoFloor, 0.001f, 0.003f, 0.02f, 0.002f, 0.01f, speed, 0.3f);
+      EXPECT_EQ(floored.t1, steady.t1) << speed;
+      EXPECT_EQ(floored.t2, steady.t2) << speed;
+      EXPECT_EQ(floored.m1, steady.m1) << speed;
+      EXPECT_EQ(floored.m2, steady.m2) << speed;
+      const PairEvaluation e = pair_evaluation(tab.ctx(), example, 0.02f, 0.01f, speed);
+      EXPECT_EQ(e.use.lateral_share, 1.0f) << speed;
+      EXPECT_EQ(e.use.yaw_share, 1.0f) << speed;
+    }
+    if (sc.shares) {
+      const PairEvaluation slow = pair_evaluation(tab.ctx(), example, 0.02f, 0.01f, 1.0f);
+      EXPECT_LT(slow.use.floor_speed, 1.0f);
+      EXPECT_LT(slow.use.lateral_share, 1.0f);
+      EXPECT_LT(slow.use.yaw_share, 1.0f);
+    }
   }
 }
 
@@ -360,6 +411,7 @@ TEST(CreepForces, BelowTheFloorTheCreepDampingStopsTheSlipWithinOneTimeStep) {
 TEST(CreepForces, BelowTheFloorTheForcesPassInProportionToTheSpeedIntoThoseOfStanding) {
   Tables tab("examples/case");
   tab.t->solution.time_step = 2.0E-4f;
+  tab.t->solution.integration_method = method::explicit_two_step;
   const WheelPairMobility example{5.26E-4f, 9.09E-4f};
   const float curvature = 0.001f, y = 0.003f, yaw = 0.002f, mu = 100.0f;
   for (const float sigma : {1.0f, -1.0f}) {

@@ -9,6 +9,7 @@
 
 #include "fixtures/train_builders.h"
 #include "interaction/contact_table_files.h"
+#include "interaction/creep_forces.h"
 #include "test_support.h"
 
 namespace tb {
@@ -263,45 +264,55 @@ TEST(WheelRailInteraction, CreepForcesFollowTheRailsWhicheverWheelIsListedFirst)
   EXPECT_EQ(rail_2_first.t->solver.vehicle_modal_force(1, 1, 1), rail_1_first.t->solver.vehicle_modal_force(1, 1, 1));
 }
 
-// A wheel pair slower than the step can follow its creep damping takes the
-// damping that stops its lateral motion relative to the rail within one time
-// step, through the mass with which the vehicle's modes move its own wheels:
-// the one mode moves pair 1's wheels laterally by 0.02 and pair 2's by 0.04
-// per unit of its coordinate (effective masses of 1/0.02^2 = 2500 kg and
-// 625 kg), so that a modal velocity v gives pair 1 a lateral creep force of
-// v/(0.02 dt) against its motion and pair 2 one of v/(0.04 dt), at 0.5 m/s
-// as at any lower speed.
+// Wheel pairs slower than the scheme follows their creep damping take the
+// damping at which the vehicle's modes decay at the scheme's limit, even
+// where the pairs share a mode: the one mode here moves pair 1's wheels
+// laterally by 0.02 and pair 2's by 0.04 per unit of its coordinate, so that
+// each pair's floor counts the other's motion too (the mobility bound of
+// pair 1 is 0.02 * (0.02 + 0.04), of pair 2 0.04 * (0.04 + 0.02)), and the
+// mode's decay rate under the creep forces of both pairs, the sum over the
+// pairs of their lateral force per unit of its velocity times their shape,
+// is the limit over the time step, at 0.5 m/s as at any lower speed.
 // The example's contact tables; a friction coefficient of 100 keeps the
 // forces off the saturation.
-TEST(WheelRailInteraction, ASlowPairTakesTheCreepDampingOfTheMassOfItsOwnWheels) {
-  VehicleOverBridge m(0);
-  RunContext& c = *m.t;
-  const std::filesystem::path example = std::filesystem::path(TRAINBRIDGE_SOURCE_DIR) / "examples/case";
-  for (const char* name : {"Geometry.dat", "WormCoeefficient.dat"})
-    std::filesystem::copy_file(example / name, m.t.dir.path() / name);
-  c.units.open(c.control.unit_worm_coefficients, "WormCoeefficient.dat", OpenMode::old, UnitForm::text);
-  read_contact_geometry_table(c);
-  read_contact_coefficient_table(c);
-  c.solution.contact_option = 1;
-  const float dt = 2.0E-4f;
-  c.solution.time_step = dt;
-  c.vehicles.friction_coefficient(1) = 100.0f;
-  c.trains.train_speed(1, 1) = 0.5;
-  const float shape[2] = {0.02f, 0.04f};
-  for (int n = 4; n <= 7; ++n) c.vehicles.vehicle_mode_shapes(1, 1, n, 3) = shape[(n - 4) / 2];
-  // The lateral force of each pair at modal velocity v, from the same
-  // previous forces.
-  auto pair_forces = [&](double v) {
-    c.results.wheelset_result.fill(0.0f);
-    c.solver.vehicle_modal_state(1, 1, 1, 2) = v;
-    m.interact(vehicle_modes);
-    return std::array<float, 2>{m.result(2, 4), m.result(4, 4)};
-  };
-  const double v = 1.0E-3;
-  const std::array<float, 2> ahead = pair_forces(v), back = pair_forces(-v);
-  for (int pair = 0; pair < 2; ++pair) {
-    const float damping = ahead[pair] - back[pair];
-    EXPECT_NEAR(damping, -2.0 * v / (shape[pair] * dt), 1.0E-3 * std::fabs(damping)) << "pair " << pair + 1;
+TEST(WheelRailInteraction, SlowPairsThatShareAModeDecayItAtTheSchemesLimit) {
+  for (const std::int32_t scheme : {method::explicit_two_step, method::runge_kutta}) {
+    VehicleOverBridge m(0);
+    RunContext& c = *m.t;
+    const std::filesystem::path example = std::filesystem::path(TRAINBRIDGE_SOURCE_DIR) / "examples/case";
+    for (const char* name : {"Geometry.dat", "WormCoeefficient.dat"})
+      std::filesystem::copy_file(example / name, m.t.dir.path() / name);
+    c.units.open(c.control.unit_worm_coefficients, "WormCoeefficient.dat", OpenMode::old, UnitForm::text);
+    read_contact_geometry_table(c);
+    read_contact_coefficient_table(c);
+    c.solution.contact_option = 1;
+    c.solution.integration_method = scheme;
+    const float dt = 2.0E-4f;
+    c.solution.time_step = dt;
+    c.vehicles.friction_coefficient(1) = 100.0f;
+    c.trains.train_speed(1, 1) = 0.5;
+    const float shape[2] = {0.02f, 0.04f};
+    for (int n = 4; n <= 7; ++n) c.vehicles.vehicle_mode_shapes(1, 1, n, 3) = shape[(n - 4) / 2];
+    // The lateral force of each pair at modal velocity v, from the same
+    // previous forces.
+    auto pair_forces = [&](double v) {
+      c.results.wheelset_result.fill(0.0f);
+      c.solver.vehicle_modal_state(1, 1, 1, 2) = v;
+      m.interact(vehicle_modes);
+      return std::array<float, 2>{m.result(2, 4), m.result(4, 4)};
+    };
+    const double v = 1.0E-3;
+    const std::array<float, 2> ahead = pair_forces(v), back = pair_forces(-v);
+    double rate = 0.0;
+    for (int pair = 0; pair < 2; ++pair) {
+      const double damping = (ahead[pair] - back[pair]) / (2.0 * v);  // per unit of modal velocity
+      // Each pair's share: its own shape over the sum of the shapes.
+      EXPECT_NEAR(damping * shape[pair], -creep_rate_step_limit(scheme) / dt * shape[pair] / 0.06,
+                  1.0E-3 * std::fabs(damping * shape[pair]))
+          << scheme << " pair " << pair + 1;
+      rate -= damping * shape[pair];
+    }
+    EXPECT_NEAR(rate, creep_rate_step_limit(scheme) / dt, 1.0E-3 * rate) << scheme;
   }
 }
 

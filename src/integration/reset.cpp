@@ -29,6 +29,8 @@ void reset_dynamic_state(RunContext& ctx) {
   s.vehicle_modal_force.fill(0.0);
   s.vehicle_modal_force_prev_step.fill(0.0);
   ctx.results.wheelset_result.fill(0.0f);
+  // No pass of the next stage takes the creep forces that this one left.
+  ++ctx.contact.caches.vehicle_side_passes;
   // The modal states start from rest, and so must the element histories: a
   // hysteresis, friction, clearance or Maxwell element would otherwise start
   // the next stage with a force and no displacement.

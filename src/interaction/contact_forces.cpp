@@ -52,7 +52,7 @@ bool rail_2_wheel_listed_first(const VehicleTypeLibrary& lib, std::int32_t type,
 
 }  // namespace
 
-CreepDampingUse compute_wheel_contact_forces(RunContext& ctx, std::int32_t t, std::int32_t v, std::int32_t w,
+bool compute_wheel_contact_forces(RunContext& ctx, std::int32_t t, std::int32_t v, std::int32_t w,
                                   std::int32_t /*first_node*/, std::int32_t /*second_node*/,
                                   std::int32_t type, float speed, std::int32_t bridge_flag,
                                   const std::array<float, 3>& d, const ContactPointRecord& e,
@@ -72,7 +72,7 @@ CreepDampingUse compute_wheel_contact_forces(RunContext& ctx, std::int32_t t, st
     f2r = {};
     f1r(2) = w_load;
     f2r(2) = w_load;
-    return {};
+    return false;
   }
 
   const float dz1 = e(2) - g(2), dz1_rate = e(8) - g(8);
@@ -170,7 +170,7 @@ CreepDampingUse compute_wheel_contact_forces(RunContext& ctx, std::int32_t t, st
   }
 
   float t1 = 0.0f, t2 = 0.0f, m1 = 0.0f, m2 = 0.0f;
-  CreepDampingUse creep;
+  bool slow = false;
   if (sp.contact_option == 1 && (code == 0 || code == 1)) {
     // The creep law takes the wheel on rail 1 first, with its relative
     // lateral and yaw motion.
@@ -184,10 +184,10 @@ CreepDampingUse compute_wheel_contact_forces(RunContext& ctx, std::int32_t t, st
       std::swap(n1, n2);
       std::swap(t1, t2);
     }
-    creep = compute_creep_forces(ctx, mobility, ctx.results.wheelset_track_curvature(t, v, w), rail_1(3) - wheel_1(3),
+    slow = compute_creep_forces(ctx, mobility, ctx.results.wheelset_track_curvature(t, v, w), rail_1(3) - wheel_1(3),
                          rail_1(9) - wheel_1(9), rail_1(5) - wheel_1(5), rail_1(11) - wheel_1(11),
                          lib.wheel_radius(type), 2.0f * lib.contact_half_spacing(type), speed,
-                         lib.friction_coefficient(type), n1, n2, t1, t2, m1, m2);
+                         lib.friction_coefficient(type), n1, n2, t1, t2, m1, m2, &ctx.contact.slow_pair_creep);
     if (swapped) {
       std::swap(t1, t2);
       std::swap(m1, m2);
@@ -209,7 +209,7 @@ CreepDampingUse compute_wheel_contact_forces(RunContext& ctx, std::int32_t t, st
   f1r(5) = m1;
   f2v(5) = m2;
   f2r(5) = m2;
-  return creep;
+  return slow;
 }
 
 void report_hertz_contact_switch(RunContext& ctx) {

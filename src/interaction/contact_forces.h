@@ -27,16 +27,17 @@ namespace tb {
 // run, contact_law_takes_sides). The pairing of
 // solution type and contact type must be one that undefined_contact_law
 // accepts (the vehicle type reader refuses the others). The two node
-// positions are not used. Returns how the pair's creep law met the time
-// step (a pair without creep forces: floor 0, shares 1).
-CreepDampingUse compute_wheel_contact_forces(RunContext& ctx, std::int32_t t, std::int32_t v, std::int32_t w,
+// positions are not used. Returns whether the pair's creep forces were
+// those of a slow pair (compute_creep_forces); `slow_pair_creep` of the
+// contact state then tells how.
+bool compute_wheel_contact_forces(RunContext& ctx, std::int32_t t, std::int32_t v, std::int32_t w,
                                   std::int32_t first_node, std::int32_t second_node,
                                   std::int32_t type, float speed, std::int32_t bridge_flag,
                                   const std::array<float, 3>& d, const ContactPointRecord& e,
                                   const ContactPointRecord& g, ContactForceRecord& f1v, ContactForceRecord& f1r,
                                   const ContactPointRecord& i, const ContactPointRecord& j,
-                                             ContactForceRecord& f2v, ContactForceRecord& f2r, float w_load,
-                                             const WheelPairMobility& mobility);
+                                  ContactForceRecord& f2v, ContactForceRecord& f2r, float w_load,
+                                  const WheelPairMobility& mobility);
 
 // One console line at start-up when the wheels of contact type 0 will meet a
 // rigid rail through Hertz contact: a vertical or spatial solution, some train

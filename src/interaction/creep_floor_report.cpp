@@ -54,7 +54,7 @@ std::string time_step_text(double time_step) {
 }
 
 void report_creep_floor(RunContext& ctx, std::int32_t stage) {
-  std::vector<CreepFloorSpan>& spans = ctx.contact.creep_floor_spans;
+  std::vector<CreepFloorSpan>& spans = ctx.contact.caches.creep_floor_spans;
   const double dt = ctx.solution.time_step;
   const std::string scheme = scheme_name(ctx.solution.integration_method);
   for (std::size_t k = 0; k < spans.size(); ++k) {

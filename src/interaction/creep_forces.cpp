@@ -155,15 +155,20 @@ float creep_pass_velocity_share(std::int32_t integration_method) {
   return integration_method == method::newmark || integration_method == method::wilson_theta ? 0.5f : 0.0f;
 }
 
+float creep_pass_share(std::int32_t integration_method, float rate_step) {
+  const float share = creep_pass_velocity_share(integration_method);
+  return share > 0.0f && rate_step > kCreepRateStepOfPlainPasses ? 1.0f / (1.0f + share * rate_step) : 1.0f;
+}
+
 float creep_speed_floor(float time_step, float rate_step_limit, float lateral_rate, float yaw_rate) {
   return std::max(lateral_rate, yaw_rate) * time_step / rate_step_limit;
 }
 
-CreepDampingUse compute_creep_forces(const RunContext& ctx, const WheelPairMobility& mobility, float curvature,
+bool compute_creep_forces(const RunContext& ctx, const WheelPairMobility& mobility, float curvature,
                                      float lateral,
                           float lateral_rate, float yaw, float yaw_rate, float nominal_radius, float contact_spacing,
                           float speed, float friction, float normal_1, float normal_2, float& lateral_force_1,
-                          float& lateral_force_2, float& moment_1, float& moment_2) {
+                          float& lateral_force_2, float& moment_1, float& moment_2, CreepDampingUse* use) {
   const ContactGeometryRow row = lookup_contact_geometry_row(ctx, lateral);
   const float roll_rate = row.roll_slope * lateral_rate;
   const float b = contact_spacing / 2.0f;
@@ -209,7 +214,7 @@ CreepDampingUse compute_creep_forces(const RunContext& ctx, const WheelPairMobil
   // into those of a standing wheel at the rest speed (the spin of rolling,
   // a ratio of two slips that both scale with V, keeps its value; the other
   // slips of the travel have all but vanished there).
-  CreepDampingUse use;
+  bool slow = false;
   float v_ref = va;
   if (rolling) {
     float lateral_damping = 0.0f, yaw_damping = 0.0f;
@@ -217,24 +222,26 @@ CreepDampingUse compute_creep_forces(const RunContext& ctx, const WheelPairMobil
       lateral_damping += c.f.f22 * c.cos_d * std::fabs(c.cos_d + row.roll_slope * (b * c.sin_d + c.r * c.cos_d));
       yaw_damping += c.f.f11 * b * b;
     }
-    const float coupled = std::sqrt(lateral_damping * yaw_damping);
-    const float lateral_rate = lateral_damping * mobility.lateral + coupled * mobility.lateral_yaw;
-    const float yaw_rate = yaw_damping * mobility.yaw + coupled * mobility.yaw_lateral;
+    // Pairs whose lateral and yaw motions are orthogonal in the modes (a
+    // complete modal model) have no coupled terms, and no root to take.
+    float lateral_rate = lateral_damping * mobility.lateral, yaw_rate = yaw_damping * mobility.yaw;
+    if (mobility.lateral_yaw != 0.0f || mobility.yaw_lateral != 0.0f) {
+      const float coupled = std::sqrt(lateral_damping * yaw_damping);
+      lateral_rate += coupled * mobility.lateral_yaw;
+      yaw_rate += coupled * mobility.yaw_lateral;
+    }
+    // A pair whose rate times step is within what plain passes follow lies
+    // above every scheme's floor and takes the law as it is.
     const float dt = ctx.solution.time_step;
-    const std::int32_t scheme = ctx.solution.integration_method;
-    use.floor_speed = creep_speed_floor(dt, creep_rate_step_limit(scheme), lateral_rate, yaw_rate);
-    v_ref = std::max(va, use.floor_speed);
-    // Newmark and Wilson-theta take the creep damping implicitly where their
-    // plain passes would not settle: a pass takes the share of the change of
-    // the law's forces that the damping leaves once the pair's motion answers
-    // it within the step.
-    const float share = creep_pass_velocity_share(scheme);
-    const float lateral_step = lateral_rate * dt / v_ref, yaw_step = yaw_rate * dt / v_ref;
-    if (share > 0.0f && lateral_step > kCreepRateStepOfPlainPasses)
-      use.lateral_share = 1.0f / (1.0f + share * lateral_step);
-    if (share > 0.0f && yaw_step > kCreepRateStepOfPlainPasses) use.yaw_share = 1.0f / (1.0f + share * yaw_step);
+    if (std::max(lateral_rate, yaw_rate) * dt > kCreepRateStepOfPlainPasses * va) {
+      slow = true;
+      const float floor =
+          creep_speed_floor(dt, creep_rate_step_limit(ctx.solution.integration_method), lateral_rate, yaw_rate);
+      v_ref = std::max(va, floor);
+      if (use != nullptr) *use = {floor, lateral_rate * dt / v_ref, yaw_rate * dt / v_ref};
+    }
   }
-  const float travel = va / v_ref;  // exactly 1 at and above the floor
+  const float travel = slow ? va / v_ref : 1.0f;  // 1 at and above the floor
 
   for (std::int32_t wheel = 1; wheel <= 2; ++wheel) {
     const bool first = wheel == 1;
@@ -303,7 +310,7 @@ CreepDampingUse compute_creep_forces(const RunContext& ctx, const WheelPairMobil
     lateral_force = out.lateral_force;
     moment = -out.moment;
   }
-  return use;
+  return slow;
 }
 
 void compute_wheel_creep_forces_variant(const RunContext& ctx, std::int32_t wheel, float lateral,

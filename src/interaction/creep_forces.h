@@ -120,15 +120,13 @@ inline constexpr float kCreepRateStepOfPlainPasses = 1.0f;
 // reaches the scheme's rate_step_limit.
 float creep_speed_floor(float time_step, float rate_step_limit, float lateral_rate, float yaw_rate);
 
-// How the creep law of a wheel pair met the time step in one evaluation: the
-// floor speed (0 for a pair that stands), and the shares of the change of the
-// law's lateral forces and of its yaw moments that the vehicle takes in a
-// pass of Newmark or Wilson-theta (1: the law's forces as they are).
-struct CreepDampingUse {
-  float floor_speed = 0.0f;
-  float lateral_share = 1.0f;
-  float yaw_share = 1.0f;
-};
+// The share of the change of the creep law's forces that a pass of
+// Newmark or Wilson-theta takes of a slow pair whose rate times step (over
+// the rolling speed its creepages took) is rate_step: 1 within the 1 that
+// plain passes follow; beyond it 1/(1 + share * rate_step), the share of
+// creep_pass_velocity_share, which solves the step's equation of the pair's
+// motion under the creep damping, linearised.
+float creep_pass_share(std::int32_t integration_method, float rate_step);
 
 // Lateral forces and yaw moments of both wheels of a pair. On entry t1, t2
 // hold the lateral forces of the previous evaluation; on return the new
@@ -146,12 +144,15 @@ struct CreepDampingUse {
 // shrink with the train's speed. A wheel of a train at the rest speed or below
 // (model/train_organization.h) stands: its creep forces are those of the
 // spin of rolling on its inclined contact alone, in the direction that the
-// sign of the speed (of 0 as well) gives. Returns the floor and the shares
-// of a pass.
-CreepDampingUse compute_creep_forces(const RunContext& ctx, const WheelPairMobility& mobility, float curvature, float lateral,
+// sign of the speed (of 0 as well) gives. Returns whether the pair was slow:
+// its decay rate times the time step beyond the 1 that plain passes follow
+// (then `use`, where given, tells how the law met the step); a pair that is not lies above
+// every scheme's floor and takes the law of steady rolling as it is.
+bool compute_creep_forces(const RunContext& ctx, const WheelPairMobility& mobility, float curvature, float lateral,
                           float lateral_rate, float yaw, float yaw_rate, float nominal_radius, float contact_spacing,
                           float speed, float friction, float normal_1, float normal_2, float& lateral_force_1,
-                          float& lateral_force_2, float& moment_1, float& moment_2);
+                          float& lateral_force_2, float& moment_1, float& moment_2,
+                          CreepDampingUse* use = nullptr);
 
 // One wheel (1 or 2) of a conical wheel pair of conicity 0.05, without the
 // geometry table and without curvature: rolling radius r0 + s*0.05*y, contact

@@ -166,14 +166,26 @@ std::vector<double> pair_shapes(const VehicleTypeLibrary& lib, std::int32_t type
   return best;
 }
 
+// Two shape vectors whose product is at most this share of the product of
+// their norms are orthogonal.
+constexpr double kOrthogonalShapes = 1.0E-4;
+
 // The mobility of the pair that wheel entry w of a type belongs to (entries
 // 1 and 2 make the first pair), with the sums over the type's pairs of
 // WheelPairMobility.
 WheelPairMobility pair_mobility(const VehicleTypeLibrary& lib, std::int32_t type, std::int32_t w) {
+  // |a.b|; 0 where the two are orthogonal to within the rounding of mode
+  // shapes written to a few figures (the shapes of a complete modal model
+  // at different bodies or components give products of 1E-10 of their
+  // norms), which no bound needs.
   auto dot = [](const std::vector<double>& a, const std::vector<double>& b) {
-    double sum = 0.0;
-    for (std::size_t k = 0; k < a.size(); ++k) sum += a[k] * b[k];
-    return std::fabs(sum);
+    double sum = 0.0, aa = 0.0, bb = 0.0;
+    for (std::size_t k = 0; k < a.size(); ++k) {
+      sum += a[k] * b[k];
+      aa += a[k] * a[k];
+      bb += b[k] * b[k];
+    }
+    return std::fabs(sum) <= kOrthogonalShapes * std::sqrt(aa * bb) ? 0.0 : std::fabs(sum);
   };
   const std::int32_t own = w - (w + 1) % 2;
   const std::vector<double> lateral = pair_shapes(lib, type, own, 3), yaw = pair_shapes(lib, type, own, 5);
@@ -274,6 +286,8 @@ void build_layout(const RunContext& ctx, WheelRailCaches& wc) {
   }
   wc.force_scratch.assign(static_cast<std::size_t>(std::max(wc.padded_bridge_modes, wc.padded_vehicle_modes)), 0.0f);
   offset_range_of_table(ctx.contact_geometry, wc.offset_centre, wc.offset_half_range);
+  wc.creep_floor_spans.assign(static_cast<std::size_t>(std::max(tr.train_count, 0)), CreepFloorSpan{});
+  wc.creep_taken.assign(wc.wheels.size(), PairCreepTaken{});
 }
 
 // Rebuilds the layout when the model's counts or tables differ from those it
@@ -607,26 +621,33 @@ void note_creep_floor(CreepFloorSpan& span, float speed, float floor, double tim
   span.last_time = time;
 }
 
-// The passes of Newmark and Wilson-theta take a pair's creep damping
-// implicitly: of the change of the law's lateral forces and yaw moments
-// since the vehicle's last pass in this stage, the vehicle takes the shares
-// of `creep` (creep_forces.h); the slots keep what it took. At a stage's
-// first evaluation, and where the shares are 1, it takes the law's forces.
-void take_creep_damping_implicitly(WheelSlot& first, WheelSlot& second, const CreepDampingUse& creep,
-                                   std::int32_t stage, ContactForceRecord& f1v, ContactForceRecord& f2v) {
-  if (first.creep_stage == stage && second.creep_stage == stage) {
-    auto take = [](float kept, float law, float share) { return share < 1.0f ? kept + share * (law - kept) : law; };
-    f1v(3) = take(first.vehicle_lateral_force, f1v(3), creep.lateral_share);
-    f2v(3) = take(second.vehicle_lateral_force, f2v(3), creep.lateral_share);
-    f1v(5) = take(first.vehicle_moment, f1v(5), creep.yaw_share);
-    f2v(5) = take(second.vehicle_moment, f2v(5), creep.yaw_share);
+// A slow pair (creep_forces.h; how its law met the step: the contact state's
+// slow_pair_creep): a train below its floor is noted, and the
+// vehicle side of a pass of Newmark or Wilson-theta takes the pair's creep
+// damping implicitly: of the change of the law's lateral forces and yaw
+// moments since what the vehicle took in the pass before (the last pass of
+// the step before, for a step's first), it takes the shares of `creep`; the
+// slots keep what it took, with the pass. A pair that was not slow in the
+// pass before, or at a stage's first pass, takes the law's forces once.
+[[gnu::cold, gnu::noinline]] void take_slow_pair(WheelRailContactState& cs, PairCreepTaken& taken, std::int32_t scheme,
+                                                std::int32_t train, float speed, double time, bool vehicle_side,
+                                                ContactForceRecord& f1v, ContactForceRecord& f2v) {
+  const CreepDampingUse& creep = cs.slow_pair_creep;
+  if (creep.floor_speed > std::fabs(speed))
+    note_creep_floor(cs.caches.creep_floor_spans[static_cast<std::size_t>(train - 1)], speed, creep.floor_speed, time);
+  if (!vehicle_side) return;
+  const float lateral_share = creep_pass_share(scheme, creep.lateral_rate_step);
+  const float yaw_share = creep_pass_share(scheme, creep.yaw_rate_step);
+  if (!(lateral_share < 1.0f || yaw_share < 1.0f)) return;
+  const std::uint64_t pass = cs.caches.vehicle_side_passes;
+  if (taken.pass + 1 == pass) {
+    auto take = [](float kept, float law, float share) { return kept + share * (law - kept); };
+    f1v(3) = take(taken.lateral_force[0], f1v(3), lateral_share);
+    f2v(3) = take(taken.lateral_force[1], f2v(3), lateral_share);
+    f1v(5) = take(taken.moment[0], f1v(5), yaw_share);
+    f2v(5) = take(taken.moment[1], f2v(5), yaw_share);
   }
-  first.vehicle_lateral_force = f1v(3);
-  first.vehicle_moment = f1v(5);
-  second.vehicle_lateral_force = f2v(3);
-  second.vehicle_moment = f2v(5);
-  first.creep_stage = stage;
-  second.creep_stage = stage;
+  taken = {{f1v(3), f2v(3)}, {f1v(5), f2v(5)}, pass};
 }
 
 }  // namespace
@@ -640,8 +661,6 @@ void compute_wheel_rail_interaction(RunContext& ctx, ContactForcesOnto onto, std
   SolverState& st = ctx.solver;
   ResultBuffers& res = ctx.results;
   prepare_caches(ctx, wc);
-  if (cs.creep_floor_spans.size() != static_cast<std::size_t>(std::max(tr.train_count, 0)))
-    cs.creep_floor_spans.assign(static_cast<std::size_t>(std::max(tr.train_count, 0)), CreepFloorSpan{});
   cs.first_rail_point = {};
   cs.second_rail_point = {};
   cs.first_wheel_point = {};
@@ -665,7 +684,10 @@ void compute_wheel_rail_interaction(RunContext& ctx, ContactForcesOnto onto, std
   // or in its bridge side where no vehicle side runs.
   const bool vehicle_side = onto == ContactForcesOnto::vehicle_modes;
   const bool watch_offsets = vehicle_side || !wc.vehicle_side_evaluated;
-  if (vehicle_side) wc.vehicle_side_evaluated = true;
+  if (vehicle_side) {
+    wc.vehicle_side_evaluated = true;
+    ++wc.vehicle_side_passes;
+  }
   const VectorWidth width = static_cast<VectorWidth>(wc.vector_lanes);
   const std::size_t vehicle_force_stride = 5 * static_cast<std::size_t>(wc.padded_vehicle_modes);
   const std::size_t bridge_force_stride = 5 * static_cast<std::size_t>(wc.padded_bridge_modes);
@@ -779,16 +801,11 @@ void compute_wheel_rail_interaction(RunContext& ctx, ContactForcesOnto onto, std
                           0.5f * (first_vertical[2] + vertical[2])};
         const std::int32_t bridge_flag = std::fabs(slot.sums.displacement[1]) >= kBridgeMotionLimit ? 1 : 0;
         const float w_load = lib.wheelset_static_load(type, w);
-        const CreepDampingUse creep =
-            compute_wheel_contact_forces(ctx, t, v, w, first_slot.node, slot.node, type, speed, bridge_flag,
+        if (compute_wheel_contact_forces(ctx, t, v, w, first_slot.node, slot.node, type, speed, bridge_flag,
                                          cs.pair_centre, e, g, f1v, f1r, i, j, f2v, f2r, w_load,
-                                         wc.pair_mobility[static_cast<std::size_t>(slot.vehicle_shapes)]);
-        if (creep.floor_speed > std::fabs(speed))
-          note_creep_floor(cs.creep_floor_spans[static_cast<std::size_t>(t - 1)], speed, creep.floor_speed,
-                           ctx.step.current_time);
-        if (vehicle_side)
-          take_creep_damping_implicitly(wc.wheels[index - 1], wc.wheels[index], creep, ctx.step.current_stage, f1v,
-                                        f2v);
+                                         wc.pair_mobility[static_cast<std::size_t>(slot.vehicle_shapes)]))
+          take_slow_pair(cs, wc.creep_taken[index], ctx.solution.integration_method, t, speed, ctx.step.current_time,
+                         vehicle_side, f1v, f2v);
         if (watch_offsets) {
           const float offset = slot.pair_offset_here ? i(3) - j(3) : e(3) - g(3);
           if (!(std::fabs(offset - wc.offset_centre) <= wc.offset_half_range))

@@ -83,6 +83,16 @@ struct WheelPairMobility {
   float yaw_lateral = 0.0f;  // sum over q of |y_p.l_q|, 1/(kg*m)
 };
 
+// How the creep law of a slow wheel pair met the time step in one
+// evaluation (interaction/creep_forces.h, compute_creep_forces): its floor
+// speed, and its lateral and yaw decay rates times the time step over the
+// rolling speed that its creepages took.
+struct CreepDampingUse {
+  float floor_speed = 0.0f;
+  float lateral_rate_step = 0.0f;
+  float yaw_rate_step = 0.0f;
+};
+
 // The creep law's floor speed over a speed stage, for one train: the
 // evaluations in which a rolling pair of the train ran below the floor speed
 // of creep_speed_floor (interaction/creep_forces.h), and so took the floor for
@@ -96,6 +106,17 @@ struct CreepFloorSpan {
   float highest_floor = 0.0f;       // m/s
   float largest_ratio = 0.0f;       // floor speed over the train's speed
   double first_time = 0.0, last_time = 0.0;  // s since the stage's start
+};
+
+// What the vehicle took of a wheel pair's creep law where the passes of
+// Newmark and Wilson-theta took its creep damping implicitly
+// (interaction/creep_forces.h): the lateral forces and yaw moments of its
+// two wheels, and the vehicle-side evaluation that took them
+// (WheelRailCaches::vehicle_side_passes; 0: none).
+struct PairCreepTaken {
+  std::array<float, 2> lateral_force{};
+  std::array<float, 2> moment{};
+  std::uint64_t pass = 0;
 };
 
 // One wheel entry of a train, in the order the interaction visits them
@@ -128,13 +149,6 @@ struct WheelSlot {
   std::uint64_t sums_serial = 0;
   BridgeMotionSums sums;
   ContactPointRecord wheel_point;  // the vehicle's motion at the wheel, for the vehicle's state
-  // The creep law's lateral force and yaw moment of the wheel as the vehicle
-  // took them in the vehicle side of the last pass of speed stage
-  // `creep_stage` (0: none yet): the passes of Newmark and Wilson-theta take
-  // the creep damping implicitly from them (interaction/creep_forces.h).
-  float vehicle_lateral_force = 0.0f;
-  float vehicle_moment = 0.0f;
-  std::int32_t creep_stage = 0;
 };
 
 // One vehicle of a train: its wheels' slots and the state its wheel points
@@ -204,6 +218,15 @@ struct WheelRailCaches {
   float offset_centre = 0.0f;
   float offset_half_range = 0.0f;
   bool vehicle_side_evaluated = false;
+  // The vehicle-side evaluations so far (one per pass of a step-by-step
+  // scheme); a stage's reset skips one, so that no pass takes what the
+  // stage before left.
+  std::uint64_t vehicle_side_passes = 0;
+  // Per train (index t - 1), where its pairs ran below the creep law's floor
+  // speed in the current speed stage; cleared by the stage's end report.
+  std::vector<CreepFloorSpan> creep_floor_spans;
+  // Per wheel slot, of the pair whose second wheel it is.
+  std::vector<PairCreepTaken> creep_taken;
 };
 
 // The constants of the Hertz contact law for the last wheel radius and static
@@ -231,10 +254,10 @@ struct WheelRailContactState {
   ContactPointRecord rail_geometry_at_wheel;  // entry (d - 1) * 6 + c: derivative order d, component c
   WheelRailCaches caches;
   HertzConstants hertz;
-  // Per train (index t - 1), where its pairs ran below the creep law's floor
-  // speed in the current speed stage; sized with the caches, cleared by the
-  // stage's end report.
-  std::vector<CreepFloorSpan> creep_floor_spans;
+  // How the creep law of the last slow pair met the time step: its floor
+  // speed and its lateral and yaw decay rates times the time step over the
+  // rolling speed its creepages took (interaction/creep_forces.h).
+  CreepDampingUse slow_pair_creep;
 };
 
 }  // namespace tb

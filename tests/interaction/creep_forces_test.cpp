@@ -314,13 +314,14 @@ PairForces pair_forces(const RunContext& ctx, const WheelPairMobility& mobility,
 // PairForces with the pair's damping use.
 struct PairEvaluation {
   PairForces forces;
+  bool slow = false;
   CreepDampingUse use;
 };
 PairEvaluation pair_evaluation(const RunContext& ctx, const WheelPairMobility& mobility, float lateral_rate,
                                float yaw_rate, float speed) {
   PairEvaluation e;
-  e.use = compute_creep_forces(ctx, mobility, 0.0f, 0.0f, lateral_rate, 0.0f, yaw_rate, 0.42f, 1.5f, speed, 100.0f,
-                               60000.0f, 60000.0f, e.forces.t1, e.forces.t2, e.forces.m1, e.forces.m2);
+  e.slow = compute_creep_forces(ctx, mobility, 0.0f, 0.0f, lateral_rate, 0.0f, yaw_rate, 0.42f, 1.5f, speed, 100.0f,
+                                60000.0f, 60000.0f, e.forces.t1, e.forces.t2, e.forces.m1, e.forces.m2, &e.use);
   return e;
 }
 
@@ -361,6 +362,7 @@ TEST(CreepForces, BelowItsSchemesFloorTheCreepDampingDecaysTheSlipAtTheSchemesLi
         const PairEvaluation moving = pair_evaluation(tab.ctx(), c.mobility, c.lateral_rate, c.yaw_rate, speed);
         const PairForces& s = still.forces;
         const PairForces& m = moving.forces;
+        EXPECT_TRUE(moving.slow);
         EXPECT_GT(moving.use.floor_speed, std::fabs(speed)) << c.what << speed;
         const float lateral = (m.t1 - s.t1) + (m.t2 - s.t2);
         const float moment = (m.m1 - s.m1) + (m.m2 - s.m2);
@@ -374,7 +376,9 @@ TEST(CreepForces, BelowItsSchemesFloorTheCreepDampingDecaysTheSlipAtTheSchemesLi
         // takes 1/(1 + limit/2) of a change of the forces that the damping
         // it acts through governs.
         const float expected = sc.shares ? 1.0f / (1.0f + 0.5f * sc.limit) : 1.0f;
-        const float share = c.lateral_rate != 0.0f ? moving.use.lateral_share : moving.use.yaw_share;
+        const float rate_step = c.lateral_rate != 0.0f ? moving.use.lateral_rate_step : moving.use.yaw_rate_step;
+        EXPECT_NEAR(rate_step, sc.limit, 1.0E-5f * sc.limit) << sc.scheme << c.what << speed;
+        const float share = creep_pass_share(sc.scheme, rate_step);
         EXPECT_NEAR(share, expected, 1.0E-5f) << sc.scheme << c.what << speed;
       }
     }
@@ -391,14 +395,14 @@ TEST(CreepForces, BelowItsSchemesFloorTheCreepDampingDecaysTheSlipAtTheSchemesLi
       EXPECT_EQ(floored.m1, steady.m1) << speed;
       EXPECT_EQ(floored.m2, steady.m2) << speed;
       const PairEvaluation e = pair_evaluation(tab.ctx(), example, 0.02f, 0.01f, speed);
-      EXPECT_EQ(e.use.lateral_share, 1.0f) << speed;
-      EXPECT_EQ(e.use.yaw_share, 1.0f) << speed;
+      EXPECT_FALSE(e.slow) << speed;
     }
     if (sc.shares) {
       const PairEvaluation slow = pair_evaluation(tab.ctx(), example, 0.02f, 0.01f, 1.0f);
+      EXPECT_TRUE(slow.slow);
       EXPECT_LT(slow.use.floor_speed, 1.0f);
-      EXPECT_LT(slow.use.lateral_share, 1.0f);
-      EXPECT_LT(slow.use.yaw_share, 1.0f);
+      EXPECT_LT(creep_pass_share(sc.scheme, slow.use.lateral_rate_step), 1.0f);
+      EXPECT_LT(creep_pass_share(sc.scheme, slow.use.yaw_rate_step), 1.0f);
     }
   }
 }

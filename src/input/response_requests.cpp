@@ -274,12 +274,6 @@ std::string numbers_text(const std::vector<std::int32_t>& numbers) {
   return t;
 }
 
-// The requested numbers that no modal file lists.
-struct UnlistedRequests {
-  std::vector<std::int32_t> nodes;
-  std::vector<std::int32_t> elements;
-};
-
 // Reads the displacement and internal-force tables of every substructure's
 // modal file for the requested nodes and elements, at the bridge's modes of
 // the substructure; the recovery pass stores their shapes. The check pass
@@ -349,15 +343,15 @@ UnlistedRequests read_modal_files(RunContext& ctx, ModalPass pass) {
 
 }  // namespace
 
-void read_response_requests(RunContext& ctx) {
+UnlistedRequests read_response_requests(RunContext& ctx) {
   read_bridge_modal_master(ctx);
   read_post_section(ctx);
   const ResponseRecoveryTables& rt = ctx.recovery;
-  if (rt.post_node_count == 0 && rt.post_element_count == 0) return;
+  if (rt.post_node_count == 0 && rt.post_element_count == 0) return {};
+  return read_modal_files(ctx, ModalPass::check);
+}
 
-  // A request that no modal file answers gets zero responses; the console
-  // says so once here, so that they are not taken for a bridge at rest.
-  const UnlistedRequests unlisted = read_modal_files(ctx, ModalPass::check);
+void warn_of_unlisted_requests(RunContext& ctx, const UnlistedRequests& unlisted) {
   if (unlisted.nodes.size() == 1)
     ctx.console.line(" Warning: requested node " + std::to_string(unlisted.nodes[0]) +
                      " is in no modal file; its responses are written as 0.");

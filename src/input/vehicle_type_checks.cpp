@@ -88,7 +88,11 @@ constexpr RailwayRange kContactHalfSpacing{0.2f, 1.0f};  // m
 // strong dampers restrain (a bogie's yaw under its yaw dampers, the
 // example's two at a ratio of 7.6 among 27). A damping record whose ratios
 // are 1 or more for more than this fraction of the modes with a frequency
-// reads like frequencies in Hz.
+// reads like frequencies in Hz. Strong dampers restrain the yaw of a bogie
+// or of a wheelset, so a type may have an overdamped mode for each of its
+// wheel pairs: a few overdamped modes among few modes with a frequency (the
+// example's type cut to its first 8 modes keeps its two at 7.6 among 3) are
+// no sign of frequencies in the damping record.
 constexpr double kMostModes = 0.5;
 
 CheckedFile library(RunContext& ctx) { return CheckedFile(ctx, vehicle_types_file, ctx.control.unit_vehicle_types); }
@@ -661,10 +665,11 @@ void check_type_output_items(RunContext& ctx, std::int32_t k) {
 // are taken as they stand. A type whose damped modes all have one cannot
 // oscillate at all: most likely its ratios are typed as percentages, and
 // the run goes on with one warning for the type. A type most of whose
-// damped modes have one (kMostModes) has a damping record that reads like
-// frequencies: one warning line, which says the two records are swapped
-// where the frequency record reads like ratios (most of its values below
-// 1). A post-processing run integrates no vehicle.
+// damped modes have one (kMostModes), more of them than it has wheel pairs,
+// has a damping record that reads like frequencies: one warning line, which
+// says the two records are swapped where the frequency record reads like
+// ratios (most of its values below 1). A post-processing run integrates no
+// vehicle.
 void check_type_mode_values(RunContext& ctx, std::int32_t k) {
   const VehicleTypeLibrary& v = ctx.vehicles;
   const std::int32_t nm = v.vehicle_mode_count(k);
@@ -702,7 +707,8 @@ void check_type_mode_values(RunContext& ctx, std::int32_t k) {
     ctx.console.line(overdamped.warning(file.name(), "type " + std::to_string(k)));
     return;
   }
-  if (!(at_1_or_more.count() > kMostModes * damped)) return;
+  const std::int32_t wheel_pairs = std::max(v.vehicle_wheelset_count(k), 0) / 2;
+  if (!(at_1_or_more.count() > kMostModes * damped) || at_1_or_more.count() <= wheel_pairs) return;
   const bool swapped = below_1_hz > kMostModes * damped;
   file.warn(type_record(k, "damping ratios"),
             {"damping ratios " + value_text(smallest) + " to " + value_text(largest) + " in " +

@@ -39,6 +39,7 @@ TrainRestWatch::TrainRestWatch(const RunContext& ctx)
 void TrainRestWatch::note_step(const RunContext& ctx, std::int32_t stage, float step) {
   const TrainOrganization& tr = ctx.trains;
   const double time = ctx.step.current_time;
+  if (step <= 1.0f) first_step_time_ = time;
   for (std::int32_t t = 1; t <= tr.train_count; ++t) {
     const double speed = std::fabs(tr.train_speed(t, stage));
     const std::size_t k = slot(t);
@@ -66,15 +67,18 @@ void TrainRestWatch::report_stage_end(RunContext& ctx, std::int32_t stage) const
     // speed or faster, stands where the stage's plan puts it.
     const double speed = std::fabs(tr.train_speed(t, stage));
     if (!(stage_speed_[k] > rest_speed) || !(speed < stage_speed_[k])) continue;
-    // The wheels' span along the track; a train without wheels stands on
-    // nothing.
-    double lowest = 0.0, highest = 0.0;
+    // The wheels' span along the track, now and at the stage's start; a
+    // train without wheels stands on nothing.
+    const Array3<double>& start = ctx.layout.wheelset_start_position;
+    double lowest = 0.0, highest = 0.0, start_lowest = 0.0, start_highest = 0.0;
     bool any = false;
     for (const auto [j, type] : vehicles_of_train(tr, t))
       for (std::int32_t w = 1; w <= lib.vehicle_wheelset_count(type); ++w) {
-        const double x = pos(t, j, w);
+        const double x = pos(t, j, w), x0 = start(t, j, w);
         lowest = any ? std::min(lowest, x) : x;
         highest = any ? std::max(highest, x) : x;
+        start_lowest = any ? std::min(start_lowest, x0) : x0;
+        start_highest = any ? std::max(start_highest, x0) : x0;
         any = true;
       }
     if (!any) continue;
@@ -84,16 +88,33 @@ void TrainRestWatch::report_stage_end(RunContext& ctx, std::int32_t stage) const
     const double first = track.control_points(r, 1, 1);
     const double last = track.control_points(r, track.control_point_count(r), 1);
     const bool forward = first < last;
+    // Whether a coordinate lies beyond another along the run, or at or
+    // beyond it.
+    const auto beyond = [forward](double x, double mark) { return forward ? x > mark : x < mark; };
+    const auto reaches = [forward](double x, double mark) { return forward ? x >= mark : x <= mark; };
+    const double last_wheel = forward ? lowest : highest;
     const std::string wheels = " with its first wheel at " + format_fixed(forward ? highest : lowest, 0, 3) +
-                               " m and its last at " + format_fixed(forward ? lowest : highest, 0, 3) +
-                               " m along track " + std::to_string(r);
+                               " m and its last at " + format_fixed(last_wheel, 0, 3) + " m along track " +
+                               std::to_string(r);
     const std::string brake = " (brake command " + value_text(tr.brake_setting(t, stage)) + ").";
     if (slowed_since_[k] < 0.0) {
       // Slowed by less: the stage, planned for its stage speed, may end
       // before the train has crossed the bridge (it has once its last wheel
       // is beyond the bridge's last interface node).
       const BridgeSpan& span = spans[static_cast<std::size_t>(r)];
-      if (!span.any || (forward ? lowest > span.last : highest < span.first)) continue;
+      if (!span.any) continue;
+      const double bridge_end = forward ? span.last : span.first;
+      if (beyond(last_wheel, bridge_end)) continue;
+      // The brake is why only where the train at its stage speed would have
+      // crossed. Its last wheel would then end the stage where the stage's
+      // plan puts it, its run-out beyond the track's last control point, or
+      // farther where another train's longer passage makes the stage last
+      // longer.
+      const double run = forward ? 1.0 : -1.0;
+      const double planned = last + run * tr.train_run_out(t, stage);
+      const double kept_speed = (forward ? start_lowest : start_highest) +
+                                run * stage_speed_[k] * (ctx.step.current_time - first_step_time_);
+      if (!reaches(planned, bridge_end) && !reaches(kept_speed, bridge_end)) continue;
       ctx.console.line(" Warning: speed stage " + std::to_string(stage) + ": train " + std::to_string(t) +
                        " runs at " + format_fixed(speed, 0, 3) + " m/s, " +
                        std::to_string(std::lround(100.0 * speed / stage_speed_[k])) + " % of its stage speed of " +
@@ -103,13 +124,15 @@ void TrainRestWatch::report_stage_end(RunContext& ctx, std::int32_t stage) const
                        " s before the train's last wheel has left the bridge" + brake);
       continue;
     }
-    if (forward ? lowest > last : highest < last) continue;
+    // A train that a brake stopped, or all but stopped, stands where the
+    // brake left it, whatever its run-out: named unless it has left its
+    // track.
+    if (beyond(last_wheel, last)) continue;
     const bool at_rest = at_rest_since_[k] >= 0.0;
     const std::string when =
         at_rest ? "came to rest at " + format_fixed(at_rest_since_[k], 0, 6) + " s"
                 : "fell below a tenth of its stage speed of " + format_fixed(stage_speed_[k], 0, 3) + " m/s at " +
-                      format_fixed(slowed_since_[k], 0, 6) + " s, and runs at " +
-                      format_fixed(std::fabs(tr.train_speed(t, stage)), 0, 3) + " m/s";
+                      format_fixed(slowed_since_[k], 0, 6) + " s, and runs at " + format_fixed(speed, 0, 3) + " m/s";
     ctx.console.line(" Warning: speed stage " + std::to_string(stage) + ": train " + std::to_string(t) + " " + when +
                      wheels + " (which runs from " + format_fixed(first, 0, 3) + " to " + format_fixed(last, 0, 3) +
                      " m): the stage ends at " + format_fixed(ctx.step.current_time, 0, 6) +

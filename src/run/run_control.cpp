@@ -347,10 +347,12 @@ void run_simulation(RunContext& ctx) {
   map_vehicle_interface_nodes(ctx);
   map_vehicle_spring_nodes(ctx);
   map_vehicle_output_nodes(ctx);
-  read_response_requests(ctx);
+  const UnlistedRequests unlisted_requests = read_response_requests(ctx);
 
   const std::int32_t m = ctx.solution.integration_method;
   if (m == method::post_processing) {
+    // The modal files are read for the requests alone.
+    warn_of_unlisted_requests(ctx, unlisted_requests);
     // The earlier run's modal coordinates are kept; only the four bulk files
     // are cut, once they are known to be recoverable.
     open_post_processing_files(ctx);
@@ -361,6 +363,8 @@ void run_simulation(RunContext& ctx) {
 
   report_absent_optional_files(ctx);
   prepare_bridge_modal_data(ctx);
+  // Named once the modal files are read and accepted.
+  warn_of_unlisted_requests(ctx, unlisted_requests);
   map_bridge_interface_nodes(ctx);
   map_bridge_output_nodes(ctx);
   build_track_model(ctx);

@@ -27,6 +27,7 @@
 #include <map>
 #include <optional>
 #include <regex>
+#include <sstream>
 
 #include "../results/series_reader.h"
 #include "platform/address_space_limit.h"
@@ -323,15 +324,43 @@ TEST(ExampleCase, AModeCountAboveTheModalFilesLeavesTheBulkResponsesFiniteAndAsT
 }
 
 TEST(ExampleCase, ResponseRequestsAreCheckedAtStartUp) {
-  // A node that the modal file does not list: named once, before the modal
-  // data are read for the integration; its responses are zero.
+  // A node that the modal file does not list: named once, after the modal
+  // data are read and accepted for the integration and before its first
+  // step; its responses are zero.
   ExampleRun r(method::newmark, 250.0f, -60.0f);
   edit_input(r, "Modal_Substructure_Bridge.dat", " Post\n  2\n", " Post\n  3\n  999 999 1\n");
   ASSERT_EQ(r.run(), 0);
   const std::string out = r.t.console();
   const std::string warning = " Warning: requested node 999 is in no modal file; its responses are written as 0.\n";
   EXPECT_EQ(count(out, warning), 1u);
-  EXPECT_LT(out.find(warning), out.find(std::string(text::preprocessing_no)));
+  EXPECT_GT(out.find(warning), out.rfind(std::string(text::preprocessing_no)));
+  EXPECT_LT(out.find(warning), out.find("Speed Stage="));
+  // The modal file's modes numbered from 0, in its frequency table and its
+  // shape records: refused by the modal reader, with no line before it
+  // that takes the requested nodes and elements for missing.
+  {
+    ExampleRun r(method::newmark);
+    const std::regex frequency(R"(^( *)(\d+)( +[0-9.]+ +[0-9.]+ +[0-9.]+ +[a-z].*)$)");
+    const std::regex shape(R"(^( *\d+ +)(\d+)(( +[-+0-9.eE]+){6} *)$)");
+    std::istringstream in(test::read_file(r.input / "Girder32m_Modes.out"));
+    std::string renumbered;
+    for (std::string line; std::getline(in, line);) {
+      std::smatch m;
+      if (std::regex_match(line, m, frequency))
+        line = m[1].str() + std::to_string(std::stoi(m[2].str()) - 1) + m[3].str();
+      else if (std::regex_match(line, m, shape))
+        line = m[1].str() + std::to_string(std::stoi(m[2].str()) - 1) + m[3].str();
+      renumbered += line + "\n";
+    }
+    test::write_file(r.input / "Girder32m_Modes.out", renumbered);
+    ASSERT_EQ(r.run(), 1);
+    const std::string out = r.t.console();
+    EXPECT_EQ(out.find("Warning: requested"), std::string::npos) << out;
+    EXPECT_NE(out.find("input/Girder32m_Modes.out (frequency table, record 1 of 11): bad value mode number 0, must "
+                       "be 1 to 11"),
+              std::string::npos)
+        << out;
+  }
   const test::SeriesFile f = r.series("Res_BridgeResponseBulkDate_disacc.bin");
   ASSERT_EQ(f.blocks.size(), 1u);
   ASSERT_FALSE(f.blocks[0].records.empty());

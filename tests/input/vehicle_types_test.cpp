@@ -12,6 +12,7 @@ namespace tb {
 namespace {
 
 using test::TrainInput;
+namespace fs = std::filesystem;
 
 TEST(VehicleTypeLibrary, FixtureReadsIntoItsTypesWithNodePositions) {
   TrainInput in;
@@ -632,6 +633,69 @@ TEST(VehicleTypeLibrary, ModeValuesBelow0AreRefusedAndATypeWithAllOrMostDampedMo
     in.read_library();
     EXPECT_EQ(in.t.console(), c.console);
     EXPECT_EQ(in.t->vehicles.vehicle_mode_damping_input(1, 2), std::stof(c.ratios.substr(c.ratios.find(' '))));
+  }
+}
+
+// The example's vehicle type, with its eight wheels on four wheel pairs,
+// cut to its first modes (the counts, both records and the shapes alike):
+// its two bogie-yaw modes at 7.6 stay overdamped among ever fewer modes with
+// a frequency (2 of 3 at 8 modes), which no more reads like frequencies in
+// the damping record than the whole type does. The whole type with its two
+// records swapped still warns.
+TEST(VehicleTypeLibrary, TheExampleTypeCutToItsFirstModesKeepsItsYawModesOverdampedWithoutALine) {
+  const std::string example = test::read_file(fs::path(TRAINBRIDGE_SOURCE_DIR) / "examples/case/input" /
+                                              "Modal_Substructure_Vehicletypes.dat");
+  std::vector<std::string> lines;
+  std::istringstream text(example);
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  // Header lines 1 and 2 end with the mode count; the frequencies are lines
+  // 23 to 26 and the ratios lines 27 to 30, 8 values each; then 16 shape
+  // records per mode.
+  const auto values = [&](std::size_t from) {
+    std::vector<std::string> v;
+    std::istringstream in(lines[from] + " " + lines[from + 1] + " " + lines[from + 2] + " " + lines[from + 3]);
+    for (std::string x; in >> x;) v.push_back(x);
+    return v;
+  };
+  const std::vector<std::string> frequencies = values(22), ratios = values(26);
+  ASSERT_EQ(frequencies.size(), 32u);
+  const auto cut = [&](std::size_t modes, bool swapped) {
+    const auto header = [&](const std::string& line) {
+      return line.substr(0, line.find_last_of(' ') + 1) + std::to_string(modes);
+    };
+    const auto record = [&](const std::vector<std::string>& v) {
+      std::string r;
+      for (std::size_t j = 0; j < modes; ++j) r += v[j] + " ";
+      return r;
+    };
+    std::string text = header(lines[0]) + "\n" + header(lines[1]) + "\n";
+    for (std::size_t k = 2; k < 22; ++k) text += lines[k] + "\n";
+    text += record(swapped ? ratios : frequencies) + "\n" + record(swapped ? frequencies : ratios) + "\n";
+    for (std::size_t k = 30; k < 30 + 16 * modes; ++k) text += lines[k] + "\n";
+    return text;
+  };
+  const struct {
+    std::size_t modes;
+    bool swapped;
+    std::string console;
+  } cases[] = {
+      {8, false, ""},
+      {9, false, ""},
+      {32, false, ""},
+      {32, true,
+       " Warning: Modal_Substructure_Vehicletypes.dat (type 1, damping ratios): damping ratios 1.227319 to 33.38316 "
+       "in 22 of the 25 modes with a frequency (the first, mode 9), at or beyond critical damping in most modes, "
+       "where a vehicle's dampers overdamp a few at most (a bogie's yaw): probably the frequencies and the damping "
+       "ratios swapped: the damping record reads like frequencies in Hz, the frequency record like ratios (a ratio "
+       "is a fraction of critical damping: 0.02 for 2 %); the run goes on with it.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.modes) + (c.swapped ? " modes, swapped" : " modes"));
+    TrainInput in(cut(c.modes, c.swapped));
+    in.t->solution.integration_method = 1;
+    in.read_library();
+    EXPECT_EQ(in.t->vehicles.vehicle_mode_count(1), static_cast<std::int32_t>(c.modes));
+    EXPECT_EQ(in.t.console(), c.console);
   }
 }
 

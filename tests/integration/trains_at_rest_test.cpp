@@ -113,6 +113,56 @@ TEST(TrainRestWatch, NamesATrainThatABrakeSlowedBeforeItsLastWheelLeftTheBridge)
   }
 }
 
+// A train slowed by less than to a tenth of its stage speed that at its
+// stage speed would not have left the bridge either stands where its run-out
+// puts it: no line blames the brake. At its stage speed the last wheel ends
+// the stage at the run-out beyond the track's end (100 m), or farther where
+// the stage outlasts the train's passage (from its start, 20 m/s for the
+// 0.3 s from the first step to the last). A train that a brake stopped is
+// named whatever its run-out. Bridge from 40 to 60 m.
+TEST(TrainRestWatch, ATrainThatItsRunOutKeepsOnTheBridgeIsNotNamed) {
+  const std::vector<double> slowed{20, 15, 12, 11};
+  const std::string ends = ": the stage ends at 0.400000 s before the train's last wheel has left the bridge (brake "
+                           "command 100).\n";
+  const struct {
+    const char* what;
+    bool reversed;
+    float run_out;
+    std::vector<double> start, speeds, wheels;  // the wheels' track coordinates at the stage's start and end
+    std::string console;
+  } cases[] = {
+      {"slowed on the bridge, where a run-out of -50 m puts it", false, -50, {0, -3}, slowed, {53, 50}, ""},
+      {"the same on a reversed track", true, -50, {100, 103}, slowed, {47, 50}, ""},
+      {"slowed on the bridge, a run-out of -40 m that ends it at the bridge's end", false, -40, {0, -3}, slowed,
+       {53, 50},
+       " Warning: speed stage 1: train 1 runs at 11.000 m/s, 55 % of its stage speed of 20.000 m/s, with its first "
+       "wheel at 53.000 m and its last at 50.000 m along track 1 (whose bridge runs from 40.000 to 60.000 m)" + ends},
+      {"a run-out of -50 m in a stage that outlasts the passage", false, -50, {58, 55}, slowed, {61.8, 58.8},
+       " Warning: speed stage 1: train 1 runs at 11.000 m/s, 55 % of its stage speed of 20.000 m/s, with its first "
+       "wheel at 61.800 m and its last at 58.800 m along track 1 (whose bridge runs from 40.000 to 60.000 m)" + ends},
+      {"stopped before the bridge with a run-out of -50 m", false, -50, {0, -3}, {20, 10, 0.005, 0}, {23, 20},
+       " Warning: speed stage 1: train 1 came to rest at 0.300000 s with its first wheel at 23.000 m and its last at "
+       "20.000 m along track 1 (which runs from 0.000 to 100.000 m): the stage ends at 0.400000 s without the train "
+       "leaving its track (brake command 100).\n"},
+  };
+  for (const auto& c : cases) {
+    test::IntegrationModel m(c.reversed ? 100.0f : 0.0f, c.reversed ? 0.0f : 100.0f);
+    RunContext& x = *m.t;
+    x.track.interface_node_track.resize(2);
+    x.track.interface_node_track.fill(1);
+    x.bridge.node_coordinates(1, 1) = 40.0f;
+    x.bridge.node_coordinates(2, 1) = 60.0f;
+    x.trains.brake_setting(1, 1) = 100.0f;
+    x.trains.train_run_out(1, 1) = c.run_out;
+    x.layout.wheelset_start_position(1, 1, 1) = c.start[0];
+    x.layout.wheelset_start_position(1, 1, 2) = c.start[1];
+    std::vector<double> speeds = c.speeds;
+    if (c.reversed)
+      for (double& v : speeds) v = -v;
+    EXPECT_EQ(watched_stage_end(m, speeds, c.wheels), c.console) << c.what;
+  }
+}
+
 // A scheme whose steps brake the train at 10 m/s^2 through its lead
 // vehicle's longitudinal mode in stage 1, as a prescribed deceleration does,
 // until it stands; stage 2 runs unbraked.

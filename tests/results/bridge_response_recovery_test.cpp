@@ -249,7 +249,9 @@ TEST(BridgeResponseRecovery, RequestsThatNoModalFileListsAreNamedOnceAtStartUpAn
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Recovery r(c.post, c.a, c.b);
-    read_response_requests(*r.t);
+    const UnlistedRequests unlisted = read_response_requests(*r.t);
+    EXPECT_EQ(r.t.console(), "");  // named once the modal files are accepted
+    warn_of_unlisted_requests(*r.t, unlisted);
     EXPECT_EQ(r.t.console(), c.warnings);  // at start-up, quietly otherwise
     r.t.clear_console();
     recover_bridge_responses(*r.t);

@@ -42,6 +42,10 @@ inline constexpr std::int32_t modal_output_switch = 1;
 // committed and rewrites its counts to them.
 struct ResultFileCounts {
   std::int32_t unit = 0;
+  // False for a file that holds its run header alone by design (a vehicle
+  // file with the vehicles switched off); any other file that holds no
+  // block counts no stage once settled.
+  bool blocks_follow = true;
   std::uint64_t run_header_at = 0;       // byte offset of the run header
   float stage_count = 0.0f;              // as the run header holds it
   std::int32_t blocks = 0;               // stage blocks begun

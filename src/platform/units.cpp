@@ -268,15 +268,18 @@ std::int32_t UnitTable::open(std::int32_t unit, const std::string& name, OpenMod
   return attempt.status;
 }
 
-std::int32_t UnitTable::open_replaced(std::span<const std::pair<std::int32_t, std::string>> files) {
+std::int32_t UnitTable::open_replaced(std::span<const std::pair<std::int32_t, std::string>> files,
+                                      const std::function<void()>& before_cut) {
   for (const auto& [unit, name] : files) close(unit);
-  // Every allocation of the openings first: the unit records with their
-  // buffers, the attempts' records and the units' places in the table.
+  // The records of the openings first: the unit records, the attempts'
+  // records and the units' places in the table.
   std::vector<std::unique_ptr<Unit>> made;
+  std::vector<bool> created;
   try {
     made.reserve(files.size());
+    created.assign(files.size(), false);
     for (const auto& [unit, name] : files) {
-      made.push_back(new_unit(UnitForm::binary, resolve(name), name));
+      made.push_back(new_unit(UnitForm::binary, resolve(name), name, false));
       attempts_[unit] = OpenAttempt{name, io_status::cannot_open, {}};
       units_[unit];
     }
@@ -287,13 +290,57 @@ std::int32_t UnitTable::open_replaced(std::span<const std::pair<std::int32_t, st
     }
     throw;
   }
+  // Giving up the set: the units opened are closed unwritten (their files
+  // as they were), and the files that the set's openings created are
+  // removed.
+  const auto give_up = [&] {
+    for (std::size_t k = 0; k < files.size(); ++k) {
+      auto it = units_.find(files[k].first);
+      if (it == units_.end()) continue;
+      std::unique_ptr<Unit> u = std::move(it->second);
+      units_.erase(it);
+      if (!u || u->binary.fd < 0) continue;
+      ::close(u->binary.fd);
+      if (!created[k]) continue;
+      // A link that named no file named the one created: that file goes,
+      // the link stays.
+      std::error_code ec;
+      const std::filesystem::path file = std::filesystem::canonical(u->binary.path, ec);
+      if (!ec) ::unlink(file.c_str());
+    }
+  };
+  // Each file is opened as it stands, so that one that cannot be opened
+  // leaves every file of the set as it was.
   for (std::size_t i = 0; i < files.size(); ++i) {
     OpenAttempt& attempt = attempts_[files[i].first];
-    attempt.status = connect(files[i].first, made[i], OpenMode::replace, attempt.reason);
-    if (attempt.status == io_status::ok) continue;
-    // The files after the one that failed stay as they were.
-    for (std::size_t k = i + 1; k < files.size(); ++k) units_.erase(files[k].first);
-    return attempt.status;
+    bool made_file = false;
+    attempt.status = connect(files[i].first, made[i], OpenMode::replace, attempt.reason, false, &made_file);
+    created[i] = made_file;
+    if (attempt.status != io_status::ok) {
+      give_up();
+      return attempt.status;
+    }
+  }
+  try {
+    if (before_cut) before_cut();
+    // The write buffers, once what before_cut() needed is given back.
+    for (const auto& [unit, name] : files) units_[unit]->binary.buffer.resize(kBinaryBufferBytes);
+  } catch (...) {
+    give_up();
+    throw;
+  }
+  // Only now is each cut to empty (a device is never cut).
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    BinaryUnit& b = units_[files[i].first]->binary;
+    if (!b.regular || created[i]) continue;
+    if (::ftruncate(b.fd, 0) != 0) {
+      OpenAttempt& attempt = attempts_[files[i].first];
+      attempt.reason = system_reason(errno);
+      attempt.status = io_status::cannot_open;
+      give_up();
+      return attempt.status;
+    }
+    b.room_end = 0;
   }
   return io_status::ok;
 }
@@ -304,7 +351,7 @@ const UnitTable::OpenAttempt* UnitTable::last_open(std::int32_t unit) const {
 }
 
 std::unique_ptr<UnitTable::Unit> UnitTable::new_unit(UnitForm form, std::filesystem::path path,
-                                                     const std::string& name) {
+                                                     const std::string& name, bool with_buffer) {
   auto u = std::make_unique<Unit>();
   u->form = form;
   if (form == UnitForm::text) {
@@ -313,7 +360,7 @@ std::unique_ptr<UnitTable::Unit> UnitTable::new_unit(UnitForm form, std::filesys
   } else {
     u->binary.path = std::move(path);
     u->binary.name = name;
-    u->binary.buffer.resize(kBinaryBufferBytes);
+    if (with_buffer) u->binary.buffer.resize(kBinaryBufferBytes);
   }
   return u;
 }
@@ -331,7 +378,8 @@ std::int32_t UnitTable::open_unit(std::int32_t unit, const std::string& name, Op
   }
 }
 
-std::int32_t UnitTable::connect(std::int32_t unit, std::unique_ptr<Unit>& u, OpenMode mode, std::string& reason) {
+std::int32_t UnitTable::connect(std::int32_t unit, std::unique_ptr<Unit>& u, OpenMode mode, std::string& reason,
+                               bool cut_now, bool* created) {
   // The unit's place in the table is there already, empty: it is filled, or
   // given up when the opening fails.
   const auto failed = [&](std::int32_t status) {
@@ -384,7 +432,7 @@ std::int32_t UnitTable::connect(std::int32_t unit, std::unique_ptr<Unit>& u, Ope
   } else {
     BinaryUnit& b = u->binary;
     const bool device = !missing && S_ISCHR(st.st_mode);
-    const int cut = mode == OpenMode::replace && !device ? O_TRUNC : 0;
+    const int cut = mode == OpenMode::replace && cut_now && !device ? O_TRUNC : 0;
     b.fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | (missing ? O_CREAT : 0) | cut, 0666);
     // A file that this run may not write, opened "old", is read: the
     // modal coordinates of an earlier run that a post-processing run reads.
@@ -394,6 +442,7 @@ std::int32_t UnitTable::connect(std::int32_t unit, std::unique_ptr<Unit>& u, Ope
       reason = system_reason(errno);
       return failed(io_status::cannot_open);
     }
+    if (created) *created = missing;
     struct stat opened {};
     b.regular = ::fstat(b.fd, &opened) == 0 && S_ISREG(opened.st_mode);
     b.size_limit = file_size_limit();

@@ -46,6 +46,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <span>
@@ -204,11 +205,16 @@ class UnitTable {
   // is closed first.
   std::int32_t open(std::int32_t unit, const std::string& name, OpenMode mode, UnitForm form);
   // Opens binary units "replace", the units and names of `files` in their
-  // order, with the memory of every one taken before the first file is cut:
-  // a failed allocation leaves every file as it was. An opening that fails
-  // (its status in last_open) leaves the files after it as they were and
-  // unconnected. Returns the status of the first that failed, or ok.
-  std::int32_t open_replaced(std::span<const std::pair<std::int32_t, std::string>> files);
+  // order, and cuts them only once all of them are open and the memory of
+  // all is taken: each file is opened (a missing one created) without being
+  // cut, then before_cut() runs (when given), then the write buffers of all
+  // are taken, then all are cut. An opening that fails (its status in
+  // last_open), a failure that before_cut() raises (raised on as it is) or
+  // a failed allocation leaves every file of the set as it was and none
+  // connected: the files that the set's openings created are removed
+  // again. Returns the status of the first opening that failed, or ok.
+  std::int32_t open_replaced(std::span<const std::pair<std::int32_t, std::string>> files,
+                             const std::function<void()>& before_cut = {});
   // Closes a unit; closing an unconnected unit does nothing.
   void close(std::int32_t unit);
   // Closes units 1, 2, ..., 200 in this order, then any other unit; every
@@ -301,13 +307,17 @@ class UnitTable {
   // nothing more and raises "<what> <name>: <reason>".
   [[noreturn]] void fail_binary(BinaryUnit& b, std::string_view what, int e);
   // The record of a unit about to be opened, with the memory of a binary
-  // unit's buffer.
-  static std::unique_ptr<Unit> new_unit(UnitForm form, std::filesystem::path path, const std::string& name);
+  // unit's buffer unless the caller takes it later.
+  static std::unique_ptr<Unit> new_unit(UnitForm form, std::filesystem::path path, const std::string& name,
+                                        bool with_buffer = true);
   std::int32_t open_unit(std::int32_t unit, const std::string& name, OpenMode mode, UnitForm form,
                          std::string& reason);
   // The second half of an opening, once the unit's memory is taken: the
-  // file created or cut and connected.
-  std::int32_t connect(std::int32_t unit, std::unique_ptr<Unit>& u, OpenMode mode, std::string& reason);
+  // file created or cut and connected. With cut_now false a binary file
+  // opened "replace" is connected as it stands, to be cut by the caller
+  // (open_replaced); `created` tells whether the opening created the file.
+  std::int32_t connect(std::int32_t unit, std::unique_ptr<Unit>& u, OpenMode mode, std::string& reason,
+                       bool cut_now = true, bool* created = nullptr);
   void close_unit(Unit& u);
 
   std::map<std::int32_t, std::unique_ptr<Unit>> units_;

@@ -25,11 +25,13 @@ ResultFileCounts* counts_of(ResultSeriesFile& files, std::int32_t unit) {
 
 }  // namespace
 
-void begin_series_file(UnitTable& units, ResultSeriesFile& files, std::int32_t unit, const RunHeader& header) {
+void begin_series_file(UnitTable& units, ResultSeriesFile& files, std::int32_t unit, const RunHeader& header,
+                       bool blocks_follow) {
   ResultFileCounts* c = counts_of(files, unit);
   if (!c) c = &files.counts.emplace_back();
   *c = ResultFileCounts{};
   c->unit = unit;
+  c->blocks_follow = blocks_follow;
   c->run_header_at = units.byte_position(unit);
   c->block_at = c->run_header_at + 4;
   c->stage_count = header.stage_count;
@@ -112,8 +114,12 @@ void settle_file(UnitTable& units, ResultFileCounts& c) {
       }
     }
     units.cut(c.unit, end);
-    if (end >= c.run_header_at + 4 && c.blocks > 0) {
-      if (blocks == c.blocks && !last_whole) units.rewrite_f32(c.unit, c.block_at + 4, static_cast<float>(records));
+    // The counts are rewritten to what the file holds; a run header that a
+    // failure left without the block it was written for (a full disk as the
+    // first blocks began) counts no stage.
+    if (end >= c.run_header_at + 4 && (c.blocks > 0 || c.blocks_follow)) {
+      if (c.blocks > 0 && blocks == c.blocks && !last_whole)
+        units.rewrite_f32(c.unit, c.block_at + 4, static_cast<float>(records));
       std::int32_t stages = 0;
       if (!header_count(c.stage_count, stages) || blocks < stages)
         units.rewrite_f32(c.unit, c.run_header_at, static_cast<float>(blocks));

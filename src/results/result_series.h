@@ -18,7 +18,9 @@ void write_stage_header(UnitTable& units, std::int32_t unit, const StageHeader& 
 // The writers of a run's result files go through these, so that the counts of
 // every file stay known: the run header of a file, the stage header that
 // begins each of its blocks, and each step record written to its last block.
-void begin_series_file(UnitTable& units, ResultSeriesFile& files, std::int32_t unit, const RunHeader& header);
+// A file begun with blocks_follow false holds its run header alone.
+void begin_series_file(UnitTable& units, ResultSeriesFile& files, std::int32_t unit, const RunHeader& header,
+                       bool blocks_follow = true);
 void begin_series_block(UnitTable& units, ResultSeriesFile& files, std::int32_t unit, const StageHeader& header);
 void count_series_record(ResultSeriesFile& files, std::int32_t unit);
 // Every file has taken the records of an output instant (and the blocks
@@ -33,8 +35,9 @@ void flush_series_files(UnitTable& units, ResultSeriesFile& files);
 // every file begun and still open is cut back to the instants committed (a
 // file that lost some of them to a failed write, to the whole records it
 // holds), the record count of its last block becomes the number of records
-// it holds, and the run header the number of blocks it holds (a file
-// without a block keeps its run header). The files then read to their end
+// it holds, and the run header the number of blocks it holds (0 for a file
+// that the failure left without a block; a file that holds its run header
+// alone by design keeps it). The files then read to their end
 // by their own counts; nothing follows the last record. A file that cannot
 // be cut or rewritten keeps no other from being settled; the first failure
 // is raised then. Settling twice changes nothing more.

@@ -58,11 +58,15 @@ void write_run_header_once(RunContext& ctx) {
   if (rf.run_header_written) return;
   const RunControl& rc = ctx.control;
   const RunHeader header{as_value(ctx.trains.speed_stage_count)};
+  const bool vehicles = vehicle_results_written(ctx);
   for (std::int32_t unit : {rc.unit_res_dis_bridge, rc.unit_res_acc_bridge, rc.unit_res_dis_vehicles,
                             rc.unit_res_acc_vehicles, rc.unit_res_reduction, rc.unit_res_brake_force,
                             rc.unit_res_derailment, rc.unit_res_wheelset_irregularity,
-                            rc.unit_res_modal_coordinates})
-    begin_series_file(ctx.units, rf, unit, header);
+                            rc.unit_res_modal_coordinates}) {
+    const bool bridge = unit == rc.unit_res_dis_bridge || unit == rc.unit_res_acc_bridge ||
+                        unit == rc.unit_res_modal_coordinates;
+    begin_series_file(ctx.units, rf, unit, header, bridge || vehicles);
+  }
   rf.run_header_written = true;
 }
 

@@ -1,5 +1,6 @@
 #include "run/run_control.h"
 
+#include <exception>
 #include <initializer_list>
 #include <new>
 #include <optional>
@@ -58,19 +59,48 @@ void open_text(RunContext& ctx, std::int32_t unit, std::string_view name) {
   ctx.units.open(unit, input_file_name(ctx.control, name), OpenMode::old, UnitForm::text);
 }
 
-// Result files, each cut to empty, the memory of all of them taken before
-// the first is cut; one that cannot be opened stops the run, the files after
-// it as they were.
+// The input files that a run writes back: "SolutionParameters.dat" with the
+// program's comments, and a generated irregularity into "Irregularity.dat".
+// Written only as the result files are opened, once every input file is
+// read and checked and every result file is open, before any is cut, so
+// that a run refused at start-up, or by a result file that cannot be
+// opened, leaves every input file as it was.
+void rewrite_input_files(RunContext& ctx) {
+  rewrite_solution_parameters(ctx);
+  store_generated_irregularity(ctx);
+}
+
+// Result files, each cut to empty: all of them opened before the input
+// files are rewritten, and the memory of all taken before the first is cut;
+// one that cannot be opened stops the run with every file of its directory
+// as it was.
 void open_result_set(RunContext& ctx, std::initializer_list<std::pair<std::int32_t, std::string_view>> files) {
   std::vector<std::pair<std::int32_t, std::string>> named;
   named.reserve(files.size());
   for (const auto& [unit, name] : files) named.emplace_back(unit, input_file_name(ctx.control, name));
-  const std::int32_t status = naming_allocation_failure(
-      [&] {
-        return "the opening of the " + std::to_string(files.size()) + " result files (a write buffer of " +
-               memory_size_text(static_cast<double>(UnitTable::binary_buffer_bytes)) + " each)";
-      },
-      [&] { return ctx.units.open_replaced(named); });
+  // What the rewrite raises leaves as it is: a memory stop in it is none of
+  // the opening's.
+  std::exception_ptr rewrite_failure;
+  const auto rewrite = [&] {
+    try {
+      rewrite_input_files(ctx);
+    } catch (...) {
+      rewrite_failure = std::current_exception();
+      throw;
+    }
+  };
+  std::int32_t status = io_status::ok;
+  try {
+    status = naming_allocation_failure(
+        [&] {
+          return "the opening of the " + std::to_string(files.size()) + " result files (a write buffer of " +
+                 memory_size_text(static_cast<double>(UnitTable::binary_buffer_bytes)) + " each)";
+        },
+        [&] { return ctx.units.open_replaced(named, rewrite); });
+  } catch (...) {
+    if (rewrite_failure) std::rethrow_exception(rewrite_failure);
+    throw;
+  }
   if (status == io_status::ok) {
     ctx.result_files.opened = true;
     return;
@@ -84,16 +114,6 @@ void open_result_set(RunContext& ctx, std::initializer_list<std::pair<std::int32
 // file is touched.
 void stop_if_signalled_before_results(RunContext& ctx) {
   if (const int signal = stop_signal_received()) stop_for_signal(ctx.console, signal, start_up_stop_note);
-}
-
-// The input files that a run writes back: "SolutionParameters.dat" with the
-// program's comments, and a generated irregularity into "Irregularity.dat".
-// Written only here, once every input file is read and checked and the run
-// is about to open its result files, so that a run refused at start-up
-// leaves every input file as it was.
-void rewrite_input_files(RunContext& ctx) {
-  rewrite_solution_parameters(ctx);
-  store_generated_irregularity(ctx);
 }
 
 // After a stop during the integration (a blow-up, a stop signal, an input
@@ -262,9 +282,8 @@ void report_absent_optional_files(RunContext& ctx) {
 
 void open_result_files(RunContext& ctx) {
   RunControl& rc = ctx.control;
-  rewrite_input_files(ctx);
-  // Each file is cut to empty as it is opened: from here on every byte of the
-  // thirteen is this run's, however the run ends.
+  // Each file is cut to empty once all are open: from here on every byte of
+  // the thirteen is this run's, however the run ends.
   open_result_set(ctx, {{rc.unit_res_dis_bridge, res_dis_bridge_file},
                         {rc.unit_res_dis_vehicles, res_dis_vehicles_file},
                         {rc.unit_res_acc_bridge, res_acc_bridge_file},
@@ -294,7 +313,6 @@ void open_post_processing_files(RunContext& ctx) {
   // The memory of the recovery's tables is taken before the bulk files are
   // cut.
   reserve_response_recovery(ctx);
-  rewrite_input_files(ctx);
   open_result_set(ctx, {{rc.unit_res_bulk_disacc, res_bulk_disacc_file},
                         {rc.unit_res_bulk_stress, res_bulk_stress_file},
                         {rc.unit_res_bulk_dis_static, res_bulk_dis_static_file},

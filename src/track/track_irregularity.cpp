@@ -209,8 +209,8 @@ void store_generated_irregularity(RunContext& ctx) {
   // The new file is written beside the old one, a line per sample as it is
   // formatted, and takes its place only once whole: a failure (a full disk,
   // the memory, a stop signal) leaves the request for a generation in place.
-  const std::string stop_note =
-      "before the result files were opened; they are as they were, and so is " + file + ".";
+  // The store comes once the result files are open, before any is cut.
+  const std::string stop_note = "before any result file was cut; they are as they were, and so is " + file + ".";
   naming_allocation_failure(
       [&] {
         return "the store of " + grouped(n) + " generated samples into " + file + " (records 8 to " +

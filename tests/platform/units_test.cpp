@@ -332,19 +332,30 @@ TEST_F(UnitsTest, AWriteBeyondTheFileSizeLimitIsRefusedAtOnceAndTheFileKeepsWhat
 }
 
 // A set of result files opened "replace" is cut only once the memory of all
-// their units is taken: when it runs out, every file is as it was. A file of
-// the set that cannot be opened leaves those after it as they were.
-TEST_F(UnitsTest, ASetOfFilesIsCutOnlyOnceTheMemoryOfAllIsTaken) {
+// their units is taken and every one of them is open: when the memory runs
+// out, when one cannot be opened, or when the work before the cut fails,
+// every file is as it was, none is connected, and none that was missing is
+// created (nor the file that a link without one names).
+TEST_F(UnitsTest, ASetOfFilesIsCutOnlyOnceAllAreOpenAndTheirMemoryTaken) {
   std::vector<std::pair<std::int32_t, std::string>> files;
-  for (std::int32_t unit = 12; unit < 25; ++unit) {
-    files.emplace_back(unit, "r" + std::to_string(unit) + ".bin");
-    test::write_file(dir / files.back().second, "earlier");
-  }
-  const auto as_they_were = [&](std::size_t from) {
-    std::size_t kept = 0;
-    for (std::size_t i = from; i < files.size(); ++i) kept += test::read_file(dir / files[i].second) == "earlier";
-    return kept == files.size() - from;
+  for (std::int32_t unit = 12; unit < 25; ++unit) files.emplace_back(unit, "r" + std::to_string(unit) + ".bin");
+  // Files 2 and 4 missing, file 3 a link to a file that is not there.
+  const auto earlier = [&] {
+    for (std::size_t i = 0; i < files.size(); ++i)
+      if (i != 2 && i != 3 && i != 4) test::write_file(dir / files[i].second, "earlier");
+    std::filesystem::remove(dir / "linked.bin");
+    std::filesystem::remove(dir / files[3].second);
+    std::filesystem::create_symlink("linked.bin", dir / files[3].second);
   };
+  const auto as_they_were = [&] {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      const std::filesystem::path p = dir / files[i].second;
+      if (i == 2 || i == 4 ? std::filesystem::exists(p) : i != 3 && test::read_file(p) != "earlier") return false;
+      if (units.is_open(files[i].first)) return false;
+    }
+    return std::filesystem::is_symlink(dir / files[3].second) && !std::filesystem::exists(dir / "linked.bin");
+  };
+  earlier();
 #if !defined(__SANITIZE_ADDRESS__)
   // Thirteen buffers of 1 MiB, 6 MiB of room.
   const std::string report = test::report_under_address_space_limit(0, std::size_t{6} << 20, [&] {
@@ -357,17 +368,33 @@ TEST_F(UnitsTest, ASetOfFilesIsCutOnlyOnceTheMemoryOfAllIsTaken) {
   });
   ASSERT_FALSE(report.empty()) << "the child could not set the limit";
   EXPECT_EQ(report, "out of memory");
-  EXPECT_TRUE(as_they_were(0));
+  EXPECT_TRUE(as_they_were());
 #endif
-  std::filesystem::remove(dir / files[2].second);
-  std::filesystem::create_directory(dir / files[2].second);
+  // A directory in place of the last file of the set.
+  std::filesystem::remove(dir / files.back().second);
+  std::filesystem::create_directory(dir / files.back().second);
   EXPECT_EQ(units.open_replaced(files), io_status::cannot_open);
-  EXPECT_EQ(units.last_open(14)->reason, "Is a directory");
-  EXPECT_TRUE(units.is_open(13));
-  EXPECT_EQ(std::filesystem::file_size(dir / files[0].second), 0u);
-  EXPECT_FALSE(units.is_open(15));
-  EXPECT_TRUE(as_they_were(3));
+  EXPECT_EQ(units.last_open(files.back().first)->reason, "Is a directory");
+  std::filesystem::remove(dir / files.back().second);
+  test::write_file(dir / files.back().second, "earlier");
+  EXPECT_TRUE(as_they_were());
+
+  // The work before the cut sees every file open and none cut; what it
+  // raises leaves as it is.
+  const auto fails = [&] {
+    EXPECT_TRUE(units.is_open(files.back().first));
+    EXPECT_EQ(test::read_file(dir / files[0].second), "earlier");
+    throw PlatformError("cannot write the input file");
+  };
+  EXPECT_THROW(units.open_replaced(files, fails), PlatformError);
+  EXPECT_TRUE(as_they_were());
+
+  int ran = 0;
+  EXPECT_EQ(units.open_replaced(files, [&] { ++ran; }), io_status::ok);
+  EXPECT_EQ(ran, 1);
   units.close_all();
+  for (const auto& [unit, name] : files) EXPECT_EQ(std::filesystem::file_size(dir / name), 0u) << name;
+  EXPECT_TRUE(std::filesystem::exists(dir / "linked.bin"));
 }
 
 }  // namespace

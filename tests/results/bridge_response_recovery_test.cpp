@@ -1,6 +1,7 @@
 #include "results/bridge_response_recovery.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -101,9 +102,10 @@ TEST(BridgeResponseRecovery, WritesTheSuperposedResponsesOfEveryRequestedNodeAnd
 
 TEST(BridgeResponseRecovery, AModalCoordinateFileCutShortKeepsWhatWasCompleteAndSaysWhereItEnds) {
   // Stage count 2.9 gives two stages; the second stage's instant is missing,
-  // or its stage header and labels too. The bulk files keep what was
-  // complete, their counts rewritten to it, and one line says where the
-  // modal coordinates end.
+  // or its stage header and labels too, or everything after the run header.
+  // The bulk files keep what was complete, their counts rewritten to it (a
+  // run header of no stage when no block is complete), and one line says
+  // where the modal coordinates end.
   const struct {
     std::size_t cut;  // values cut from the end of the file
     std::size_t blocks;
@@ -115,6 +117,9 @@ TEST(BridgeResponseRecovery, AModalCoordinateFileCutShortKeepsWhatWasCompleteAnd
       {9 + 18 + 3, 1,
        " Bridge responses: recovered to the end of speed stage 1; Res_Modal_Coordinate_Results_Bridge.bin ends "
        "there, short of the 2 stages that its header counts.\n"},
+      {modal_coordinates().size() - 1, 0,
+       " Bridge responses: no bridge response recovered; Res_Modal_Coordinate_Results_Bridge.bin ends there, short "
+       "of the 2 stages that its header counts.\n"},
   };
   for (const auto& c : cases) {
     std::vector<float> unit36 = modal_coordinates();
@@ -127,12 +132,14 @@ TEST(BridgeResponseRecovery, AModalCoordinateFileCutShortKeepsWhatWasCompleteAnd
       SCOPED_TRACE(name);
       const test::SeriesFile f = r.bulk(name);
       EXPECT_FALSE(f.truncated);
-      EXPECT_EQ(f.stage_count, c.blocks == 2 ? 2.9f : 1.0f);
+      EXPECT_EQ(f.stage_count, c.blocks == 2 ? 2.9f : static_cast<float>(c.blocks));
       ASSERT_EQ(f.blocks.size(), c.blocks);
+      if (c.blocks == 0) continue;
       EXPECT_EQ(f.blocks[0].records.size(), 2u);
       EXPECT_EQ(f.blocks.back().records.size(), static_cast<std::size_t>(f.blocks.back().record_count));
     }
-    EXPECT_EQ(r.bulk("Res_BridgeResponseBulkDate_stress.bin").values.size(), 1 + c.blocks * (3 + 24) + 2 * 12u);
+    EXPECT_EQ(r.bulk("Res_BridgeResponseBulkDate_stress.bin").values.size(),
+              1 + c.blocks * (3 + 24) + (c.blocks > 0 ? 2 * 12u : 0u));
   }
 }
 
@@ -165,6 +172,34 @@ TEST(BridgeResponseRecovery, AModalCoordinateThatIsNotANumberEndsTheRecoveryAsAB
       EXPECT_EQ(f.blocks[0].record_count, 1.0f) << name;
       EXPECT_EQ(f.blocks[0].records.size(), 1u) << spoilt << name;
     }
+  }
+}
+
+TEST(BridgeResponseRecovery, ABulkFileOnAFullDeviceStopsTheRecoveryAtItsStartAndTheOthersCountNoStage) {
+  // The force file on a full device: the first write-out of the recovery
+  // fails, and the run stops there. Once settled, as the end of a stopped
+  // run does, the other three read to their end by their own counts: a run
+  // header of no stage, not one that counts the two stages of the modal
+  // coordinates without their blocks.
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  Recovery r;
+  const std::int32_t stress = r.t->control.unit_res_bulk_stress;
+  std::filesystem::create_symlink("/dev/full", r.t.dir / "full.bin");
+  ASSERT_EQ(r.t->units.open(stress, "full.bin", OpenMode::replace, UnitForm::binary), io_status::ok);
+  read_response_requests(*r.t);
+  std::string failure;
+  try {
+    recover_bridge_responses(*r.t);
+  } catch (const PlatformError& e) {
+    failure = e.what();
+  }
+  EXPECT_EQ(failure, "cannot write full.bin: No space left on device");
+  EXPECT_EQ(r.t->position.stage, 0);  // the line of the stop: "at its start"
+  settle_series_counts(r.t->units, r.t->result_files);
+  r.t->units.close_all();
+  for (const char* name : kBulkFiles) {
+    if (std::string(name).ends_with("_stress.bin")) continue;
+    EXPECT_EQ(test::read_floats(r.t.dir / name), std::vector<float>{0.0f}) << name;
   }
 }
 

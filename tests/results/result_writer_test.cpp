@@ -385,6 +385,31 @@ TEST(ResultWriter, AnInstantThatAWriteFailureInterruptsCountsInNoFile) {
   }
 }
 
+TEST(ResultWriter, AFailureAmongTheRunHeadersLeavesNoFileCountingAStageWithoutItsBlock) {
+  // The first output instant writes the nine run headers before any block
+  // (a full disk may refuse the fourth): the files that took theirs are
+  // settled to a run header of no stage. A vehicle file of vehicles switched
+  // off, which holds its run header alone, keeps it.
+  for (bool vehicles : {true, false}) {
+    SCOPED_TRACE(vehicles ? "vehicles" : "vehicles switched off");
+    test::TestContext t;
+    build_model(*t);
+    if (!vehicles) t->vehicles.contact_type(1) = -1;
+    t->trains.speed_stage_count = 2;
+    open_result_files(*t);
+    // The fourth run header, after those of the two bridge files and of the
+    // vehicles' displacement file, cannot be written.
+    t->units.close(t->control.unit_res_acc_vehicles);
+    set_state(*t, 1);
+    EXPECT_THROW(write_step_results(*t, 1, 5.0f, 10), PlatformError);
+    settle_series_counts(t->units, t->result_files);
+    t->units.close_all();
+    for (const char* name : {"Res_DisResults_Bridge.bin", "Res_AccResults_Bridge.bin"})
+      EXPECT_EQ(test::read_floats(t.dir / name), std::vector<float>{0.0f}) << name;
+    EXPECT_EQ(test::read_floats(t.dir / "Res_DisResults_Vehicles.bin"), std::vector<float>{vehicles ? 0.0f : 2.0f});
+  }
+}
+
 TEST(ResultWriter, VehiclesSwitchedOffLeaveTheVehicleFilesWithTheirRunHeaderOnly) {
   test::TestContext t;
   build_model(*t);

@@ -218,7 +218,7 @@ struct RewriteRun : ProgramRun {
   std::string irregularity() { return test::read_file(dir / "Irregularity.dat"); }
 };
 
-TEST(RunControl, ARunRefusedAtStartUpLeavesTheInputFilesItRewritesAsTheyWere) {
+TEST(RunControl, ARunRefusedAtStartUpLeavesItsInputFilesAndResultFilesAsTheyWere) {
   const struct {
     const char* what;
     std::function<void(RewriteRun&)> refuse;
@@ -248,16 +248,31 @@ TEST(RunControl, ARunRefusedAtStartUpLeavesTheInputFilesItRewritesAsTheyWere) {
       {"a post-processing run without an earlier run's modal coordinates",
        [](RewriteRun& r) { test::write_file(r.dir / "SolutionParameters.dat", user_solution_parameters("-1")); },
        1, " ./Res_Modal_Coordinate_Results_Bridge.bin (the modal coordinates of an earlier run"},
+      // All the result files are opened before the input files are
+      // rewritten and any result file is cut.
+      {"a result file that cannot be opened",
+       [](RewriteRun& r) { std::filesystem::create_directory(r.dir / "Res_BridgeResponseBulkDate_stress_static.bin"); },
+       1, " ./Res_BridgeResponseBulkDate_stress_static.bin: cannot be opened: Is a directory"},
+      {"a bulk file of a post-processing run that cannot be opened",
+       [](RewriteRun& r) {
+         test::write_file(r.dir / "SolutionParameters.dat", user_solution_parameters("-1"));
+         test::write_file(r.dir / "Res_Modal_Coordinate_Results_Bridge.bin", std::string(4, '\0'));
+         std::filesystem::create_directory(r.dir / "Res_BridgeResponseBulkDate_stress_static.bin");
+       },
+       1, " ./Res_BridgeResponseBulkDate_stress_static.bin: cannot be opened: Is a directory"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     RewriteRun r;
+    // A result file of an earlier run.
+    test::write_file(r.dir / "Res_AccResults_Vehicles.bin", "bytes of an earlier run");
     c.refuse(r);
     const std::string solution_parameters = r.solution_parameters();
     EXPECT_EQ(r.run(), c.status);
     EXPECT_NE(r.t.console().find(std::string("\n") + c.stop), std::string::npos) << r.t.console();
     EXPECT_EQ(r.solution_parameters(), solution_parameters);
     EXPECT_EQ(r.irregularity(), kIrregularityRequest);
+    EXPECT_EQ(test::read_file(r.dir / "Res_AccResults_Vehicles.bin"), "bytes of an earlier run");
     EXPECT_FALSE(std::filesystem::exists(r.dir / "Res_DisResults_Bridge.bin"));
     EXPECT_FALSE(std::filesystem::exists(r.dir / "Res_BridgeResponseBulkDate_disacc.bin"));
   }

@@ -442,8 +442,8 @@ TEST(TrackIrregularity, AStoreThatFailsMidwayLeavesTheFileAsItWas) {
     });
     EXPECT_EQ(test::expect_stop([&] { f.store(); }), 130);
     EXPECT_EQ(f.t.console(),
-              " Stopped by SIGINT: track irregularity, storing sample 4 096 of 8 192 in Irregularity.dat, before the "
-              "result files were opened; they are as they were, and so is Irregularity.dat.\n");
+              " Stopped by SIGINT: track irregularity, storing sample 4 096 of 8 192 in Irregularity.dat, before any "
+              "result file was cut; they are as they were, and so is Irregularity.dat.\n");
     EXPECT_TRUE(f.file() == request) << f.file().size() << " bytes";
     EXPECT_EQ(files_in(f.t.dir.path()), std::vector<std::string>{"Irregularity.dat"});
   }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "input/checks.h"
 #include "input/read_errors.h"
 #include "model/file_names.h"
 #include "platform/list_read.h"
@@ -50,6 +51,28 @@ std::int32_t read_stored_samples(RunContext& ctx, std::int32_t unit, Array2<floa
   return given;
 }
 
+// The low-pass filter takes out every wave shorter than its wavelength,
+// where that is more than two sample spacings (a generation samples at a
+// quarter of the shortest wavelength, a stored profile at its file's
+// spacing). Record 2 gives the wavelengths that the profile holds, from the
+// shortest to the longest: a filter at or beyond the longest takes out every
+// one of them and leaves a smooth track, as a range that holds no
+// wavelength would (refused with the generation's checks). A record whose
+// range holds no wavelength is left to those.
+void check_filter_against_the_wavelengths(RunContext& ctx, std::int32_t unit, const IrregularityRecord& p) {
+  if (!(p.min_wavelength > 0.0f && p.max_wavelength > p.min_wavelength)) return;
+  const float spacing = p.source == 1 ? 0.25f * p.min_wavelength : p.spacing;
+  if (!(p.filter_wavelength > 2.0f * spacing && p.filter_wavelength >= p.max_wavelength)) return;
+  CheckedFile(ctx, irregularity_file, unit)
+      .refuse("record 2",
+              {"filter wavelength " + value_text(p.filter_wavelength) + " m",
+               "must be below the longest wavelength " + value_text(p.max_wavelength) +
+                   " m of the profile, or 0 (no filter): the filter takes out every wave shorter than it, here every "
+                   "wave from " +
+                   value_text(p.min_wavelength) + " to " + value_text(p.max_wavelength) + " m, and leaves a smooth track",
+               "probably a filter meant to keep the waves up to its wavelength; it keeps those longer than it"});
+}
+
 }  // namespace
 
 IrregularityRecord read_irregularity_parameters(RunContext& ctx, std::int32_t unit) {
@@ -82,6 +105,7 @@ IrregularityRecord read_irregularity_parameters(RunContext& ctx, std::int32_t un
                         value_text(irr.irregularity_ramp_length) + ", must be 0 (no taper) or above");
   if (p.source != 0 && p.source != 1)
     bad("source flag " + std::to_string(p.source) + ", must be 1 (generate) or 0 (the stored profile)");
+  check_filter_against_the_wavelengths(ctx, unit, p);
   if (p.source == 0) return p;
 
   // Generation needs positive wavelengths.

@@ -27,9 +27,11 @@ struct IrregularityRecord {
 // Reads records 1 to 6 of the file open on `unit`: record 2 into the result,
 // the taper length and the scale factors into ctx.irregularity. Every one of
 // them is needed. A spacing not above 0 and a source flag other than 0 or 1
-// stop the run, and so, for a generation, do wavelengths not above 0 and a
-// shortest wavelength not below the longest (a range that holds no spectral
-// line). A generation reads nothing more: the unit is then closed.
+// stop the run, and so do a filter wavelength at or beyond the longest
+// wavelength of the range that record 2 gives (the filter would take out
+// every wave of the profile) and, for a generation, wavelengths not above 0
+// and a shortest wavelength not below the longest (a range that holds no
+// spectral line). A generation reads nothing more: the unit is then closed.
 IrregularityRecord read_irregularity_parameters(RunContext& ctx, std::int32_t unit);
 
 // Reads the samples of a stored profile (source flag 0) that follow record 6

@@ -60,10 +60,11 @@ struct Range {
 
 // Reads a range count and its ranges from the master file. A count that is
 // missing (the file ends), no number or negative, a range cut short, a step
-// of 0, a last number before the first in the step's direction or a negative
-// component count is a data error: such a request names no well-defined set
-// of numbers (a node range count one too large would take the element range
-// count as a node range and drop every element request).
+// of 0, a last number before the first in the step's direction or a
+// component count below 1 is a data error: such a request names no
+// well-defined set of numbers, or asks for nothing (a node range count one
+// too large would take the element range count as a node range and drop
+// every element request).
 std::vector<Range> read_ranges(RunContext& ctx, bool with_components, std::string& last_record) {
   const std::int32_t unit = ctx.control.unit_bridge_master;
   const std::string kind = with_components ? "Post section, element range" : "Post section, node range";
@@ -86,8 +87,14 @@ std::vector<Range> read_ranges(RunContext& ctx, bool with_components, std::strin
       request_error(ctx, record,
                     "step " + std::to_string(g.step) + " from " + std::to_string(g.first) + " to " +
                         std::to_string(g.last) + ", must be nonzero and lead from the first number to the last");
-    if (g.components < 0)
-      request_error(ctx, record, "component count " + std::to_string(g.components) + ", must be 0 or more");
+    // An element range asks for the first so many internal-force components
+    // of each of its elements: none asks for nothing (no element at all is
+    // an element range count of 0).
+    if (with_components && g.components < 1)
+      request_error(ctx, record,
+                    "component count " + std::to_string(g.components) +
+                        ", must be 1 or more: a range asks for the first so many internal forces of each of its "
+                        "elements, 0 for none of them (for no element forces, the element range count is 0)");
     ranges.push_back(g);
   }
   last_record = n > 0 ? RecordName(counted_entry(kind, n, n, count_line)).text() : kind + " count";

@@ -22,8 +22,8 @@ struct UnlistedRequests {
 // lists of ResponseRecoveryTables. A file without the "Post" line requests
 // nothing. A range count that is missing, no number or negative, a range cut
 // short or with numbers left on its line, a step of 0, a range whose last
-// number lies before its first in the step's direction, a negative component
-// count, and a line that begins with a number between the substructure list
+// number lies before its first in the step's direction, a component count
+// below 1 (a range that asks for nothing), and a line that begins with a number between the substructure list
 // and the "Post" line (or after the list, when no line holds "Post") or after
 // the last range stop with the master file's data-error line.
 // Then looks the requests up in every substructure's modal file, as the

@@ -591,6 +591,85 @@ std::string weight_guess(const VehicleTypeLibrary& v, std::int32_t k, std::int32
          rounded_text(1.0 / std::sqrt(modes_mass)) + " (or loads that are not the vehicle's weight in N)";
 }
 
+// The largest friction coefficient of a wheel on a rail: steel on steel,
+// dry and clean, reaches about 0.6 in service and 0.8 in the laboratory,
+// and sand or a wet or oily rail give less. A coefficient beyond 1 is none
+// that a wheel on a rail has; one typed in per cent (30 for 0.3) is a
+// hundred times its value.
+constexpr float kLargestWheelRailFriction = 1.0f;
+constexpr double kPerCent = 100.0;
+
+// A railway wheel wears and is turned from its new radius to its last by
+// about 40 mm of its 430 to 460 mm, under a tenth of it. The wheel nodes
+// stand at axle height, y = the wheel radius (as new, or as worn): a wheel
+// radius within this fraction of twice that height is the wheel's diameter.
+constexpr double kWheelWearFraction = 0.1;
+
+// Whether the creep law of a pair of type k takes its friction coefficient,
+// which limits the creep forces to it times the normal force: the spatial
+// solution (contact option 1) of codes 0 and 1.
+bool friction_used(const RunContext& ctx, std::int32_t k) {
+  const SolutionParameters& sp = ctx.solution;
+  if (!contact_laws_run(sp) || ctx.vehicles.vehicle_wheelset_count(k) < 2 || sp.contact_option != 1) return false;
+  const std::int32_t code = ctx.vehicles.contact_type(k);
+  return code == 0 || code == 1;
+}
+
+// The friction coefficient of type k where the creep law takes it: one
+// below 0 turns the creep forces round, so that they push the wheels on
+// along their slip and feed energy into the vehicle: refused (0 lets the
+// wheels slide without any creep force). One beyond
+// kLargestWheelRailFriction warns in one line, with its reading in per cent
+// where that is a wheel's friction.
+void check_friction_coefficient(RunContext& ctx, std::int32_t k) {
+  if (!friction_used(ctx, k)) return;
+  const float mu = ctx.vehicles.friction_coefficient(k);
+  const CheckedFile file = library(ctx);
+  const std::string record = type_record(k, "contact parameters");
+  const std::string value = "friction coefficient " + value_text(mu);
+  if (!(mu >= 0.0f))
+    file.refuse(record, {value,
+                         "must be 0 or more: the creep forces are limited to it times the normal force, and one below "
+                         "0 turns them round",
+                         {}});
+  if (mu <= kLargestWheelRailFriction) return;
+  const double in_per_cent = mu / kPerCent;
+  file.warn(record, {value,
+                     "beyond the " + value_text(kLargestWheelRailFriction) +
+                         " that no wheel on a rail reaches (dry clean steel on steel about 0.6)",
+                     in_per_cent <= kLargestWheelRailFriction
+                         ? "probably per cent (" + rounded_text(in_per_cent) + "); the creep forces take it as it stands"
+                         : std::string("probably a mistyped value; the creep forces take it as it stands")});
+}
+
+// A wheel radius of type k, where the contact law takes it, that is twice
+// the height of every wheel node of its pairs within kWheelWearFraction: the
+// wheel's diameter typed for its radius (0.86 m for the example's 0.43 m).
+// One warning line. A type whose wheel nodes do not stand above the rails
+// at axle height tells nothing.
+void warn_of_wheel_diameter_for_radius(RunContext& ctx, std::int32_t k) {
+  const VehicleTypeLibrary& v = ctx.vehicles;
+  if (!wheel_radius_used(ctx, k)) return;
+  const double radius = v.wheel_radius(k);
+  const std::int32_t wheels = v.vehicle_wheelset_count(k) / 2 * 2;
+  float low = 0.0f, high = 0.0f;
+  for (std::int32_t w = 1; w <= wheels; ++w) {
+    const std::int32_t n = node_position(v, k, v.wheelset_nodes(k, w));
+    if (n == 0) return;
+    const float y = v.vehicle_node_coordinates(k, n, 2);
+    if (!(y > 0.0f) || !(std::fabs(radius / (2.0 * y) - 1.0) <= kWheelWearFraction)) return;
+    low = w == 1 ? y : std::min(low, y);
+    high = w == 1 ? y : std::max(high, y);
+  }
+  const std::string heights = low == high ? value_text(low) : value_text(low) + " to " + value_text(high);
+  library(ctx).warn(type_record(k, "contact parameters"),
+                    {"wheel radius " + value_text(v.wheel_radius(k)) + " m",
+                     "twice the height " + heights +
+                         " m of the type's wheel nodes, which stand at axle height (y = the wheel radius)",
+                     "probably the wheel's diameter (radius " + rounded_text(radius / 2.0) +
+                         " m); the contact law takes the radius"});
+}
+
 }  // namespace
 
 std::string type_record(std::int32_t k, std::string_view what) {
@@ -840,6 +919,11 @@ void check_contact_spring_under_the_loads(RunContext& ctx) {
              in_kn ? "probably kN/m (" + rounded_text(stiffness * kThousand) + " N/m compresses it " +
                          rounded_text(compression) + " mm); the stiffness is in N/m, per wheel"
                    : std::string("probably a mistyped stiffness; it is in N/m, per wheel")});
+}
+
+void check_type_wheel_values(RunContext& ctx, std::int32_t k) {
+  check_friction_coefficient(ctx, k);
+  warn_of_wheel_diameter_for_radius(ctx, k);
 }
 
 }  // namespace tb

@@ -29,6 +29,12 @@ void check_type_wheels(RunContext& ctx, std::int32_t k);
 // written in mm).
 void check_type_geometry(RunContext& ctx, std::int32_t k);
 
+// After the node table and the wheel records of type k: its friction
+// coefficient where the creep law takes it (below 0 refused, beyond what a
+// wheel on a rail has warned of), and a wheel radius that is the wheels'
+// diameter against the height of the wheel nodes.
+void check_type_wheel_values(RunContext& ctx, std::int32_t k);
+
 // After the output items of type k: their directions.
 void check_type_output_items(RunContext& ctx, std::int32_t k);
 

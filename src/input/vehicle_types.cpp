@@ -259,6 +259,7 @@ void read_vehicle_type_library(RunContext& ctx) {
       check_type_wheels(ctx, k);
     }
     check_type_geometry(ctx, k);
+    check_type_wheel_values(ctx, k);
 
     if (ns >= 1) {
       targets.clear();

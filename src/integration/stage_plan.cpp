@@ -434,6 +434,13 @@ void warn_of_stages_beyond_the_wind_field(RunContext& ctx, const std::vector<Sta
       std::string("probably a field too short for the stage") + (covered ? row4 : ""));
 }
 
+// A time of the input that runs far beyond the stage it acts in: more than
+// this many times the stage's length. The stages of a run over a bridge last
+// seconds to minutes, and a time meant for one lies within it; one typed in
+// milliseconds is a thousand times too long.
+constexpr double kFarBeyondTheStage = 10.0;
+constexpr double kMillisecondsPerSecond = 1000.0;
+
 // One warning line when a brake mode (a command of 10 or more) starts at or
 // after the end of its stage: the stage's length follows from its speeds,
 // and a brake time beyond it leaves the brake, and the running resistance
@@ -463,14 +470,90 @@ void warn_of_brake_times_beyond_their_stages(RunContext& ctx, const std::vector<
   // A time typed in milliseconds reads 1000 times too long: a brake time of
   // more than ten times the stage that, read in milliseconds, lies within it.
   // Otherwise the numbers tell no slip.
-  std::snprintf(in_ms, sizeof in_ms, "probably milliseconds, %g s", time / 1000.0);
-  const bool ms = time > 10.0 * end && time / 1000.0 < end;
+  std::snprintf(in_ms, sizeof in_ms, "probably milliseconds, %g s", time / kMillisecondsPerSecond);
+  const bool ms = time > kFarBeyondTheStage * end && time / kMillisecondsPerSecond < end;
   CheckedFile(ctx, vehicle_organization_file, ctx.control.unit_vehicle_organization)
       .warn(stage_record(t, s),
             {"brake time " + value_text(time) + " s of brake command " + value_text(tr.brake_setting(t, s)),
              std::string("at or beyond the end of the stage at ") + stage_end + ", from whose start it counts" +
                  late.more_alike("train and stage"),
              std::string("the brake never acts in the stage") + (ms ? std::string("; ") + in_ms : std::string())});
+}
+
+// A tabulated external force takes the time of its stage, which every
+// stage counts from 0 at its start, and is 0 before its table's first time
+// and from its last on. The stages thus take a table from its first time up
+// to the end of the longest stage: a table that begins at or beyond that end
+// never acts, and one that runs on beyond it for more than kFarBeyondTheStage
+// times the part before it acts with a sliver of its course (its points at
+// 0, 1000 and 2000 s under a stage of 4.15 s: its first 0.2 %). One warning
+// line names the first such force, what it reaches by the end of the longest
+// stage, and counts the rest; where the table reaches more than
+// kFarBeyondTheStage times the longest stage and its times, read as
+// milliseconds, cover a good part of it, it says so (the brake time's slip).
+void warn_of_force_tables_beyond_the_stages(RunContext& ctx, const std::vector<StagePlan>& stages) {
+  const ExternalForceTable& e = ctx.external_forces;
+  double longest = 0.0;
+  for (const StagePlan& st : stages) longest = std::max(longest, static_cast<double>(st.steps) * ctx.solution.time_step);
+  if (!(longest > 0.0)) return;
+  FirstFinding<std::int32_t> beyond;
+  for (std::int32_t i = 1; i <= e.external_force_count; ++i) {
+    const std::int32_t n = e.force_point_count(i);
+    if (e.force_kind(i) == 0 || n < 2) continue;
+    const double first = e.force_table_time(1, i), last = e.force_table_time(n, i);
+    // A table whose times are all equal holds no interval: the force is 0.
+    if (!(last > first)) continue;
+    const double taken = longest - first;
+    if (taken <= 0.0 || last - first > kFarBeyondTheStage * taken) beyond.note(i);
+  }
+  if (!beyond.any()) return;
+  const std::int32_t i = beyond.first();
+  const std::int32_t n = e.force_point_count(i);
+  const float first = e.force_table_time(1, i), last = e.force_table_time(n, i);
+  const char* unit = e.force_dof(i) <= 3 ? " N" : " N m";
+  // What the force reaches by the end of the longest stage: the largest
+  // value of its points before it and its value there, in the interval of
+  // the table that holds it.
+  double reached = 0.0, largest = 0.0;
+  for (std::int32_t j = 1; j <= n; ++j) {
+    const double t = e.force_table_time(j, i), v = e.force_table_value(j, i);
+    largest = std::max(largest, std::fabs(v));
+    if (t < longest) reached = std::max(reached, std::fabs(v));
+    if (j < n && t < longest && longest < e.force_table_time(j + 1, i)) {
+      const double t1 = e.force_table_time(j + 1, i), v1 = e.force_table_value(j + 1, i);
+      reached = std::max(reached, std::fabs(v + (v1 - v) / (t1 - t) * (longest - t)));
+    }
+  }
+  // A force for the message: whole newtons from 1000 N on, four
+  // significant digits below.
+  const auto force_text = [](double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, std::fabs(v) >= 1000.0 ? "%.0f" : "%.4g", v);
+    return std::string(buf);
+  };
+  char stage_end[32], in_ms[96];
+  std::snprintf(stage_end, sizeof stage_end, "%.6g s", longest);
+  std::snprintf(in_ms, sizeof in_ms, "; probably milliseconds, %g to %g s", first / kMillisecondsPerSecond,
+                last / kMillisecondsPerSecond);
+  // Read in milliseconds, the table covers a good part of the stage: from a
+  // tenth of it up to all of it.
+  const double last_in_s = last / kMillisecondsPerSecond;
+  const bool ms = last > kFarBeyondTheStage * longest && last_in_s <= longest &&
+                  last_in_s >= longest / kFarBeyondTheStage;
+  const bool never = !(longest > first);
+  const std::string end =
+      std::string("the end of the longest speed stage at ") + stage_end + " (each stage counts from 0 at its start)";
+  CheckedFile(ctx, bare_file_name(external_forces_file), ctx.control.unit_external_forces)
+      .warn("force " + std::to_string(i) + ", table",
+            {"points from " + value_text(first) + " to " + value_text(last) + " s",
+             (never ? "beginning at or beyond " + end
+                    : "more than " + rounded_text(kFarBeyondTheStage) +
+                          " times as long as the part of it that the speed stages take, up to " + end) +
+                 beyond.more_alike("force"),
+             (never ? std::string("the force never acts")
+                    : "the force reaches " + force_text(reached) + unit + " by then, of its largest " +
+                          force_text(largest) + unit) +
+                 (ms ? std::string(in_ms) : std::string())});
 }
 
 }  // namespace
@@ -500,6 +583,7 @@ void plan_speed_stages(RunContext& ctx) {
   check_result_file_sizes(ctx, stages);
   warn_of_stages_beyond_the_wind_field(ctx, stages);
   warn_of_brake_times_beyond_their_stages(ctx, stages);
+  warn_of_force_tables_beyond_the_stages(ctx, stages);
 
   const std::vector<BridgeSpan> spans = bridge_spans(ctx);
   const std::vector<float> lengths = train_lengths(ctx);

@@ -36,6 +36,9 @@ inline constexpr double kMaxResultFileValues = 2147483648.0;
 //   a stage's start by more than 1 cm;
 // - prints one warning when a brake mode's brake time lies at or beyond the
 //   end of its stage, naming the first such train and stage;
+// - prints one warning when the table of a tabulated external force begins
+//   at or beyond the end of the longest stage, or runs on beyond it for more
+//   than ten times the part before it, naming the first such force;
 // - with turbulence, prints one warning when a stage runs to or beyond the
 //   last sample of the turbulent wind field, naming the longest such stage,
 //   its duration and the field's.

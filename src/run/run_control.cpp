@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "input/brake_command_checks.h"
 #include "input/brake_parameters.h"
 #include "input/bridge_modal.h"
 #include "input/bridge_modal_checks.h"
@@ -388,6 +389,7 @@ void run_simulation(RunContext& ctx) {
   build_track_model(ctx);
   read_train_organization(ctx);
   read_brake_parameters(ctx);
+  warn_of_commands_without_effect(ctx);
   const SpringFilesRead springs_read = read_spring_parameter_files(ctx, spring_law_checks);
   set_up_spring_dampers(ctx, springs_read);
   check_coupler_springs(ctx, springs_read);

@@ -28,6 +28,12 @@ struct IrregularityFile : test::IrregularityFile {
 
 TEST(IrregularityFile, InputErrorsStopBeforeTheFileIsRewritten) {
   const std::string file = "Irregularity.dat";
+  const auto filter_beyond = [&](const char* filter, const char* shortest, const char* longest) {
+    return file + " (record 2): bad value filter wavelength " + filter + " m, must be below the longest wavelength " +
+           longest + " m of the profile, or 0 (no filter): the filter takes out every wave shorter than it, here every "
+           "wave from " + shortest + " to " + longest + " m, and leaves a smooth track; probably a filter meant to "
+           "keep the waves up to its wavelength; it keeps those longer than it";
+  };
   const struct {
     std::string content;
     std::string detail;
@@ -79,6 +85,11 @@ TEST(IrregularityFile, InputErrorsStopBeforeTheFileIsRewritten) {
        file + " (record 2): bad value filter wavelength -2, must be 0 (no filter) or above"},
       {parameter_file("1 7 1 1 80 200 0.25 0", "-10"),
        file + " (record 4, taper length): bad value -10, must be 0 (no taper) or above"},
+      // A filter at or beyond the longest wavelength of record 2 takes out
+      // every wave of the profile, generated or stored.
+      {parameter_file("1 7 1 1.0 80.0 200.0 0.25 100.0"), filter_beyond("100", "1", "80")},
+      {parameter_file("1 7 1 1.0 80.0 200.0 0.25 80.0"), filter_beyond("80", "1", "80")},
+      {parameter_file("0 7 1 2.0 30.0 64 2 40") + "1 2 3\n", filter_beyond("40", "2", "30"), 64},
       // Samples beyond those that record 2's length over its spacing asks
       // for: on the last line read, or on a line after it (the spacing
       // doubled under samples stored at the old one).
@@ -103,6 +114,20 @@ TEST(IrregularityFile, InputErrorsStopBeforeTheFileIsRewritten) {
     EXPECT_EQ(test::expect_stop([&] { f.read(c.samples); }), 1) << c.content;
     EXPECT_EQ(f.t.console(), test::data_error_line("\\Irregularity.dat", c.detail)) << c.content;
     EXPECT_EQ(f.file(), c.content);
+  }
+}
+
+// A filter below the longest wavelength keeps the waves between the two: a
+// filter of 2 m on the example's 1 to 80 m, one just below 80 m, none (0),
+// one that takes out nothing (at most two spacings), and a stored profile
+// whose record 2 gives no range of wavelengths to hold it against.
+TEST(IrregularityFile, AFilterThatLeavesWavesOfTheProfileReadsSilently) {
+  for (const std::string record2 : {"1 7 1 1.0 80.0 200.0 0.25 2.0", "1 7 1 1.0 80.0 200.0 0.25 79.0",
+                                    "1 7 1 1.0 80.0 200.0 0.25 0", "0 7 1 20.0 30.0 64 20 40",
+                                    "0 7 1 0 0 64 2 40"}) {
+    IrregularityFile f(parameter_file(record2) + "1 2 3\n");
+    f.read(64);
+    EXPECT_EQ(f.t.console().find("filter"), std::string::npos) << record2 << f.t.console();
   }
 }
 

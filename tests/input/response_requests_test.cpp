@@ -23,6 +23,9 @@ using test::Recovery;
 TEST(ResponseRequests, MalformedRequestsStopAtStartUpBeforeAnyBulkValueIsWritten) {
   const std::string file = "Modal_Substructure_Bridge.dat";
   const std::string direction = ", must be nonzero and lead from the first number to the last";
+  const std::string components =
+      ", must be 1 or more: a range asks for the first so many internal forces of each of its elements, 0 for none "
+      "of them (for no element forces, the element range count is 0)";
   const std::size_t head_lines = static_cast<std::size_t>(std::count(kMasterHead.begin(), kMasterHead.end(), '\n'));
   const auto line = [&](std::size_t k) { return " line " + std::to_string(head_lines + k); };
   // A range is read on its own: it has the length of its record.
@@ -53,7 +56,9 @@ TEST(ResponseRequests, MalformedRequestsStopAtStartUpBeforeAnyBulkValueIsWritten
       {"element range step 0", "Post\n0\n1\n7 8 0 3\n",
        file + " (Post section, element range 1): bad value step 0 from 7 to 8" + direction},
       {"negative component count", "Post\n0\n1\n7 8 1 -3\n",
-       file + " (Post section, element range 1): bad value component count -3, must be 0 or more"},
+       file + " (Post section, element range 1): bad value component count -3" + components},
+      {"a range of no component, which asks for nothing", "Post\n0\n1\n1 32 1 0\n",
+       file + " (Post section, element range 1): bad value component count 0" + components},
       {"element range without its component count", "Post\n0\n1\n7 8 1\n",
        file + " (Post section, element range 1 of 1; count on line " + std::to_string(head_lines + 3) +
            "): the file ends after line " + std::to_string(head_lines + 4) + " before this record is complete"},

@@ -525,6 +525,13 @@ TEST(VehicleTypeLibrary, ContactValuesAndWheelLoadsBelow0AreRefusedWhereTheRunUs
        loads + "-10000 N of wheel entry 2, must be 0 or more"},
       {"code 0, a static load below 0, post-processing run", RunOptions{.method = -1},
        "1 2\n1e4 -1e4 0\n0.43 0.3 0.7\n", ""},
+      // The friction coefficient limits the creep forces of codes 0 and 1
+      // under contact option 1; below 0 it turns them round.
+      {"code 0, friction below 0 under the creep forces", RunOptions{.contact_option = 1},
+       "1 2\n1e4 1e4 0\n0.43 -0.3 0.7\n",
+       parameters + "friction coefficient -0.3, must be 0 or more: the creep forces are limited to it times the "
+                    "normal force, and one below 0 turns them round"},
+      {"code 0, friction below 0 under vertical contact", vertical, "1 2\n1e4 1e4 0\n0.43 -0.3 0.7\n", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1176,6 +1183,49 @@ TEST(VehicleTypeLibrary, ATypeLengthWheelRadiusOrContactHalfSpacingThatNoRailway
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TrainInput in(four_wheel_library("11 12 21 22", "4*6e4 0", c.params, "1 1 -1 -1", c.coupling_x));
+    c.run.set(in.t->solution);
+    in.read_library();
+    EXPECT_EQ(in.t.console(), c.console);
+  }
+}
+
+TEST(VehicleTypeLibrary, AFrictionBeyondAnyRailOrAWheelDiameterTypedForItsRadiusWarnsWhereTheContactLawTakesIt) {
+  // The friction coefficient enters the creep forces (codes 0 and 1 under
+  // contact option 1); the radius the creep forces and Hertz contact. The
+  // fixture's wheel nodes stand at axle height, 0.43 m.
+  const std::string warning = " Warning: Modal_Substructure_Vehicletypes.dat (type 1, contact parameters): ";
+  const std::string goes_on = "; the run goes on with it.\n";
+  const std::string friction = warning + "friction coefficient ";
+  const std::string beyond = ", beyond the 1 that no wheel on a rail reaches (dry clean steel on steel about 0.6): ";
+  const std::string diameter = warning +
+                               "wheel radius 0.86 m, twice the height 0.43 m of the type's wheel nodes, which stand at "
+                               "axle height (y = the wheel radius): probably the wheel's diameter (radius 0.43 m); the "
+                               "contact law takes the radius" +
+                               goes_on;
+  const RunOptions creep{.contact_option = 1};
+  const RunOptions hertz{};
+  const struct {
+    const char* what;
+    RunOptions run;
+    std::string params;  // radius, friction, half spacing of code 0
+    std::string console;
+  } cases[] = {
+      {"a friction of 0.6 and a wheel of 0.43 m", creep, "0.43 0.6 0.75", ""},
+      {"a friction of 30: per cent", creep, "0.43 30 0.75",
+       friction + "30" + beyond + "probably per cent (0.3); the creep forces take it as it stands" + goes_on},
+      {"a friction of 150", creep, "0.43 150 0.75",
+       friction + "150" + beyond + "probably a mistyped value; the creep forces take it as it stands" + goes_on},
+      {"a friction of 30 without creep forces", hertz, "0.43 30 0.75", ""},
+      {"a diameter for the radius, creep forces", creep, "0.86 0.3 0.75", diameter},
+      {"a diameter for the radius, Hertz contact", hertz, "0.86 0.3 0.75", diameter},
+      {"a diameter for the radius on the track contact spring, which takes no radius",
+       RunOptions{.is_contact = 1, .contact_stiffness = 6e7f}, "0.86 0.3 0.75", ""},
+      {"a worn wheel of 0.40 m under nodes at 0.43 m", creep, "0.40 0.3 0.75", ""},
+      {"a wheel of 0.95 m, no diameter of a 0.43 m wheel", creep, "0.95 0.3 0.75", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TrainInput in(four_wheel_library("11 12 21 22", "4*6e4 0", c.params));
     c.run.set(in.t->solution);
     in.read_library();
     EXPECT_EQ(in.t.console(), c.console);

@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "integration/train_advance.h"
 #include "integration_fixture.h"
@@ -256,6 +258,69 @@ TEST(StagePlan, WheelsStartingOnIrregularityAndBrakesThatNeverActAreNamedAtStart
   };
   for (const auto& k : cases) {
     test::IntegrationModel m(k.reversed ? 100.0f : 0.0f, k.reversed ? 0.0f : 100.0f);
+    RunContext& c = *m.t;
+    put_bridge_on_track(c);
+    k.edit(c);
+    plan_speed_stages(c);
+    EXPECT_EQ(m.t.console(), k.console) << k.what;
+  }
+}
+
+// Tabulated external forces against the fixture's stage of 2.18 s: a table
+// that begins at or after its end never acts, one that runs on for more than
+// ten times the part of it that the stage takes acts with a sliver of its
+// course. The line names the first such force and counts the rest.
+TEST(StagePlan, AForceTableThatTheStagesTakeLittleOrNothingOfIsNamedAtStartUp) {
+  using Points = std::vector<std::pair<float, float>>;
+  const auto tables = [](std::vector<Points> forces) {
+    return [=](RunContext& c) {
+      ExternalForceTable& e = c.external_forces;
+      const auto n = static_cast<std::int32_t>(forces.size());
+      e.external_force_count = n;
+      e.force_dof.resize(n);
+      e.force_kind.resize(n);
+      e.force_point_count.resize(n);
+      e.force_table_time.resize(3, n);
+      e.force_table_value.resize(3, n);
+      for (std::int32_t i = 1; i <= n; ++i) {
+        const Points& p = forces[static_cast<std::size_t>(i - 1)];
+        e.force_dof(i) = 2;
+        e.force_kind(i) = 1;
+        e.force_point_count(i) = static_cast<std::int32_t>(p.size());
+        for (std::size_t j = 0; j < p.size(); ++j) {
+          e.force_table_time(static_cast<std::int32_t>(j + 1), i) = p[j].first;
+          e.force_table_value(static_cast<std::int32_t>(j + 1), i) = p[j].second;
+        }
+      }
+    };
+  };
+  const Points in_ms{{0.0f, 0.0f}, {1000.0f, 1.0e5f}, {2000.0f, 0.0f}};
+  const Points in_s{{0.0f, 0.0f}, {1.0f, 1.0e5f}, {2.0f, 0.0f}};
+  const std::string warning = " Warning: ExternalForces.dat (force ";
+  const std::string end = "the end of the longest speed stage at 2.18 s (each stage counts from 0 at its start)";
+  const std::string sliver = " times as long as the part of it that the speed stages take, up to " + end;
+  const std::string goes_on = "; the run goes on with it.\n";
+  const StartUpCase cases[] = {
+      {"points at 0, 1 and 2 s", false, tables({in_s}), ""},
+      {"a ramp over 20 s, of which the stage takes more than a tenth", false, tables({{{0.0f, 0.0f}, {20.0f, 1.0e5f}}}),
+       ""},
+      {"points at 0, 1000 and 2000 s: milliseconds", false, tables({in_s, in_ms, in_ms}),
+       warning + "2, table): points from 0 to 2000 s, more than 10" + sliver +
+           " (and 1 more force alike): the force reaches 218 N by then, of its largest 100000 N; probably "
+           "milliseconds, 0 to 2 s" +
+           goes_on},
+      {"a slow ramp over 60 s", false, tables({{{0.0f, 0.0f}, {30.0f, 1.0e5f}, {60.0f, 0.0f}}}),
+       warning + "1, table): points from 0 to 60 s, more than 10" + sliver +
+           ": the force reaches 7267 N by then, of its largest 100000 N" + goes_on},
+      {"a table from 5 to 7 s", false, tables({{{5.0f, 0.0f}, {6.0f, 1.0e5f}, {7.0f, 0.0f}}}),
+       warning + "1, table): points from 5 to 7 s, beginning at or beyond " + end + ": the force never acts" +
+           goes_on},
+      {"a pulse from 1000 to 2000 ms", false, tables({{{1000.0f, 0.0f}, {1500.0f, 1.0e5f}, {2000.0f, 0.0f}}}),
+       warning + "1, table): points from 1000 to 2000 s, beginning at or beyond " + end +
+           ": the force never acts; probably milliseconds, 1 to 2 s" + goes_on},
+  };
+  for (const auto& k : cases) {
+    test::IntegrationModel m;
     RunContext& c = *m.t;
     put_bridge_on_track(c);
     k.edit(c);

@@ -94,7 +94,7 @@ void TrainRestWatch::report_stage_end(RunContext& ctx, std::int32_t stage) const
       // is beyond the bridge's last interface node).
       const BridgeSpan& span = spans[static_cast<std::size_t>(r)];
       if (!span.any || (forward ? lowest > span.last : highest < span.first)) continue;
-      ctx.console.line(" Warning: speed stage " + std::to_string(stage) + ": train " + std::to_string(t) +
+      ctx.console.warn(" Warning: speed stage " + std::to_string(stage) + ": train " + std::to_string(t) +
                        " runs at " + format_fixed(speed, 0, 3) + " m/s, " +
                        std::to_string(std::lround(100.0 * speed / stage_speed_[k])) + " % of its stage speed of " +
                        format_fixed(stage_speed_[k], 0, 3) + " m/s," + wheels + " (whose bridge runs from " +
@@ -110,7 +110,7 @@ void TrainRestWatch::report_stage_end(RunContext& ctx, std::int32_t stage) const
                 : "fell below a tenth of its stage speed of " + format_fixed(stage_speed_[k], 0, 3) + " m/s at " +
                       format_fixed(slowed_since_[k], 0, 6) + " s, and runs at " +
                       format_fixed(std::fabs(tr.train_speed(t, stage)), 0, 3) + " m/s";
-    ctx.console.line(" Warning: speed stage " + std::to_string(stage) + ": train " + std::to_string(t) + " " + when +
+    ctx.console.warn(" Warning: speed stage " + std::to_string(stage) + ": train " + std::to_string(t) + " " + when +
                      wheels + " (which runs from " + format_fixed(first, 0, 3) + " to " + format_fixed(last, 0, 3) +
                      " m): the stage ends at " + format_fixed(ctx.step.current_time, 0, 6) +
                      " s without the train leaving its track" + brake);

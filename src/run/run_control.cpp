@@ -96,6 +96,28 @@ void rewrite_input_files(RunContext& ctx) {
   store_generated_irregularity(ctx);
 }
 
+// Before the end lines of a run that warned, one line with the number of its
+// warnings and the first of them whole: the end lines are what a user reads
+// of a console, and a start-up warning may stand a hundred thousand progress
+// lines above them. " 3 warnings above; the first: <its text>", its text the
+// warning line without its leading "Warning:". A run that did not warn
+// prints nothing, and neither does a stop: its own last lines (the line that
+// says what to fix, or the one that says where the run stopped and why) end
+// its console, and say that it did not end normally.
+void report_warnings(RunContext& ctx) {
+  const std::int32_t count = ctx.console.warning_count();
+  if (count < 1) return;
+  std::string_view first = ctx.console.first_warning();
+  const auto skip_blanks = [&first] {
+    while (!first.empty() && first.front() == ' ') first.remove_prefix(1);
+  };
+  skip_blanks();
+  if (first.starts_with("Warning:")) first.remove_prefix(std::string_view("Warning:").size());
+  skip_blanks();
+  ctx.console.line(count == 1 ? " 1 warning above: " + std::string(first)
+                              : " " + std::to_string(count) + " warnings above; the first: " + std::string(first));
+}
+
 // After a stop during the integration (a blow-up, a stop signal, an input
 // error found there): the lines counting the stage's doubtful steps, the
 // counts of the nine files rewritten to the records they hold, and the bulk
@@ -355,6 +377,7 @@ void run_simulation(RunContext& ctx) {
     // are cut, once they are known to be recoverable.
     open_post_processing_files(ctx);
     recover_bridge_responses(ctx);
+    report_warnings(ctx);
     ctx.console.flush();
     stop_run(0);
   }
@@ -415,6 +438,7 @@ void run_simulation(RunContext& ctx) {
   ctx.position = {RunPosition::Phase::closing};
   flush_series_files(ctx.units, ctx.result_files);
   close_all_units(ctx);
+  report_warnings(ctx);
   print_clock_line(ctx, " Program Terminated at  ", rc.run_end_clock);
   ctx.console.line("");
   const std::array<std::int32_t, 4> t = compute_elapsed_time(rc.run_start_clock, rc.run_end_clock);

@@ -104,18 +104,21 @@ void rewrite_input_files(RunContext& ctx) {
 // prints nothing, and neither does a stop: its own last lines (the line that
 // says what to fix, or the one that says where the run stopped and why) end
 // its console, and say that it did not end normally.
-void report_warnings(RunContext& ctx) {
-  const std::int32_t count = ctx.console.warning_count();
+void report_warnings(Console& console) {
+  const std::int32_t count = console.warning_count();
   if (count < 1) return;
-  std::string_view first = ctx.console.first_warning();
+  constexpr std::string_view word = "Warning:";
+  std::string_view first = console.first_warning();
   const auto skip_blanks = [&first] {
     while (!first.empty() && first.front() == ' ') first.remove_prefix(1);
   };
   skip_blanks();
-  if (first.starts_with("Warning:")) first.remove_prefix(std::string_view("Warning:").size());
+  if (first.starts_with(word)) first.remove_prefix(word.size());
   skip_blanks();
-  ctx.console.line(count == 1 ? " 1 warning above: " + std::string(first)
-                              : " " + std::to_string(count) + " warnings above; the first: " + std::string(first));
+  std::string line = count == 1 ? std::string(" 1 warning above: ")
+                                 : std::string(" ") + std::to_string(count) + " warnings above; the first: ";
+  line += first;
+  console.line(line);
 }
 
 // After a stop during the integration (a blow-up, a stop signal, an input
@@ -377,7 +380,7 @@ void run_simulation(RunContext& ctx) {
     // are cut, once they are known to be recoverable.
     open_post_processing_files(ctx);
     recover_bridge_responses(ctx);
-    report_warnings(ctx);
+    report_warnings(ctx.console);
     ctx.console.flush();
     stop_run(0);
   }
@@ -438,7 +441,7 @@ void run_simulation(RunContext& ctx) {
   ctx.position = {RunPosition::Phase::closing};
   flush_series_files(ctx.units, ctx.result_files);
   close_all_units(ctx);
-  report_warnings(ctx);
+  report_warnings(ctx.console);
   print_clock_line(ctx, " Program Terminated at  ", rc.run_end_clock);
   ctx.console.line("");
   const std::array<std::int32_t, 4> t = compute_elapsed_time(rc.run_start_clock, rc.run_end_clock);

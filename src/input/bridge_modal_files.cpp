@@ -146,7 +146,7 @@ void prepare_bridge_modal_data(RunContext& ctx) {
   for (std::int32_t j = 1; j <= m; ++j)
     if (!(b.mode_frequency(j) > 0.0f)) ++without;
   if (without > 0)
-    ctx.console.line(" Warning: bridge modes without a frequency: " + std::to_string(without) + " of " +
+    ctx.console.warn(" Warning: bridge modes without a frequency: " + std::to_string(without) + " of " +
                      std::to_string(m) + "; their quasi-static modal displacement is written as 0.");
 }
 

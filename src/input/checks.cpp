@@ -6,7 +6,7 @@ void CheckedFile::warn(const RecordName& record, const Finding& finding) const {
   std::string line = " Warning: " + name();
   if (!record.empty()) line += " (" + record.text() + ")";
   line += ": " + finding.value + ", " + finding.must_be + ": " + finding.probably + "; the run goes on with it.";
-  ctx_.console.line(line);
+  ctx_.console.warn(line);
 }
 
 void CheckedFile::refuse(const RecordName& record, const Finding& finding) const {

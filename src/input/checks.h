@@ -48,7 +48,7 @@ class CheckedFile {
   CheckedFile(RunContext& ctx, std::string_view label, std::int32_t unit) : ctx_(ctx), label_(label), unit_(unit) {}
 
   // " Warning: <file> (<record>): <value>, <must_be>: <probably>; the run
-  // goes on with it."
+  // goes on with it.", counted as a warning of the run (Console::warn).
   void warn(const RecordName& record, const Finding& finding) const;
 
   // The data-error stop of the file: "<file> (<record>): bad value <value>,

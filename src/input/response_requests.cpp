@@ -42,7 +42,7 @@ void report_no_post_section(RunContext& ctx, const CaseVariant& variant) {
     ctx.console.line(" No bridge responses recovered: " + why + ", so it requests no node or element.");
     return;
   }
-  ctx.console.line(" Warning: no bridge responses recovered: " + why + "; line " + std::to_string(variant.line) +
+  ctx.console.warn(" Warning: no bridge responses recovered: " + why + "; line " + std::to_string(variant.line) +
                    " holds \"" + variant.text + "\", but \"Post\" is matched with its letter case.");
 }
 
@@ -360,16 +360,16 @@ UnlistedRequests read_response_requests(RunContext& ctx) {
 
 void warn_of_unlisted_requests(RunContext& ctx, const UnlistedRequests& unlisted) {
   if (unlisted.nodes.size() == 1)
-    ctx.console.line(" Warning: requested node " + std::to_string(unlisted.nodes[0]) +
+    ctx.console.warn(" Warning: requested node " + std::to_string(unlisted.nodes[0]) +
                      " is in no modal file; its responses are written as 0.");
   else if (!unlisted.nodes.empty())
-    ctx.console.line(" Warning: requested nodes " + numbers_text(unlisted.nodes) +
+    ctx.console.warn(" Warning: requested nodes " + numbers_text(unlisted.nodes) +
                      " are in no modal file; their responses are written as 0.");
   if (unlisted.elements.size() == 1)
-    ctx.console.line(" Warning: requested element " + std::to_string(unlisted.elements[0]) +
+    ctx.console.warn(" Warning: requested element " + std::to_string(unlisted.elements[0]) +
                      " has internal forces in no modal file; its forces are written as 0.");
   else if (!unlisted.elements.empty())
-    ctx.console.line(" Warning: requested elements " + numbers_text(unlisted.elements) +
+    ctx.console.warn(" Warning: requested elements " + numbers_text(unlisted.elements) +
                      " have internal forces in no modal file; their forces are written as 0.");
 }
 

@@ -783,7 +783,7 @@ void check_type_mode_values(RunContext& ctx, std::int32_t k) {
     if (ratio > 0.0f && ratio < 1.0f) lightly_damped = true;
   }
   if (!overdamped.empty() && !lightly_damped) {
-    ctx.console.line(overdamped.warning(file.name(), "type " + std::to_string(k)));
+    ctx.console.warn(overdamped.warning(file.name(), "type " + std::to_string(k)));
     return;
   }
   const std::int32_t wheel_pairs = std::max(v.vehicle_wheelset_count(k), 0) / 2;

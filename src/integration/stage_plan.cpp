@@ -288,7 +288,7 @@ void warn_of_placement(RunContext& ctx, std::int32_t train, std::int32_t stage, 
   const std::string track = "track " + std::to_string(r);
   const std::string lead_in = " (lead-in " + value_text(tr.train_lead_in(train, stage)) + " m)";
   if (on_bridge > 0) {
-    ctx.console.line(" Warning: train " + std::to_string(train) + " stands with " + std::to_string(on_bridge) +
+    ctx.console.warn(" Warning: train " + std::to_string(train) + " stands with " + std::to_string(on_bridge) +
                      (on_bridge == 1 ? " wheel" : " wheels") + " on the bridge (" + track +
                      ") at the start of speed stage " + std::to_string(stage) + lead_in +
                      ": the bridge takes their load at once, from rest.");
@@ -303,7 +303,7 @@ void warn_of_placement(RunContext& ctx, std::int32_t train, std::int32_t stage, 
                           std::string(bare_file_name(irregularity_file)) + "\")"
                     : "past its start, where the irregularity has no taper (\"" +
                           std::string(bare_file_name(irregularity_file)) + "\")";
-    ctx.console.line(" Warning: train " + std::to_string(train) + " starts speed stage " + std::to_string(stage) +
+    ctx.console.warn(" Warning: train " + std::to_string(train) + " starts speed stage " + std::to_string(stage) +
                      lead_in + " with " + std::to_string(on_irregularity) +
                      (on_irregularity == 1 ? " wheel " : " wheels ") + where + ", its first wheel " +
                      metres(farthest) + " past the start of " + track +
@@ -313,7 +313,7 @@ void warn_of_placement(RunContext& ctx, std::int32_t train, std::int32_t stage, 
   const double end = start_coordinate(p, lead) + speed * ctx.solution.time_step * (steps - 1);
   const double short_of = p.reversed ? end - span.last : span.first - end;
   if (short_of > 0.0)
-    ctx.console.line(" Warning: speed stage " + std::to_string(stage) + " ends before train " + std::to_string(train) +
+    ctx.console.warn(" Warning: speed stage " + std::to_string(stage) + " ends before train " + std::to_string(train) +
                      " reaches the bridge (run-out " + value_text(tr.train_run_out(train, stage)) +
                      " m): its first wheel stops " + metres(short_of) + " before the first interface node of " + track +
                      ".");
@@ -370,7 +370,7 @@ void warn_of_overlaps(RunContext& ctx, std::int32_t stage, const std::vector<Tra
   });
   const std::string file = unit_file_name(ctx, ctx.control.unit_vehicle_organization, vehicle_organization_file);
   for (const Overlap& o : overlaps)
-    ctx.console.line(" Warning: " + file + ", trains " + std::to_string(o.first) + " and " +
+    ctx.console.warn(" Warning: " + file + ", trains " + std::to_string(o.first) + " and " +
                      std::to_string(o.second) + ": at the start of speed stage " + std::to_string(stage) +
                      " they overlap by " + metres(o.by) + " on track " + std::to_string(o.track) + " (lead-in " +
                      value_text(tr.train_lead_in(o.first, stage)) + " m and " +

@@ -66,7 +66,7 @@ void note_unconverged_step(RunContext& ctx, float step, float change) {
   StepControl& sc = ctx.step;
   sc.largest_unconverged_change = std::max(sc.largest_unconverged_change, change);
   if (sc.steps_unconverged++ > 0) return;
-  ctx.console.line(" Warning: speed stage " + std::to_string(sc.current_stage) + ", time " +
+  ctx.console.warn(" Warning: speed stage " + std::to_string(sc.current_stage) + ", time " +
                    format_fixed(step * ctx.solution.time_step, 0, 6) +
                    " s: the equilibrium iteration did not converge in " +
                    std::to_string(ctx.solution.max_iterations + 1) + " passes (change " +
@@ -305,7 +305,7 @@ void allocate_solver_state(RunContext& ctx, bool step_by_step) {
 void note_step_off_contact_table(RunContext& ctx, float step) {
   StepControl& sc = ctx.step;
   if (!sc.pair_off_table_in_step || sc.steps_off_table++ > 0) return;
-  ctx.console.line(" Warning: speed stage " + std::to_string(sc.current_stage) + ", time " +
+  ctx.console.warn(" Warning: speed stage " + std::to_string(sc.current_stage) + ", time " +
                    format_fixed(step * ctx.solution.time_step, 0, 6) + " s: wheel pair " +
                    std::to_string(sc.off_table_pair) + " of vehicle " + std::to_string(sc.off_table_vehicle) +
                    " of train " + std::to_string(sc.off_table_train) + " stands at the lateral offset " +
@@ -318,7 +318,7 @@ void report_steps_beyond_limit(RunContext& ctx) {
   StepControl& sc = ctx.step;
   auto steps = [](std::int32_t n) { return std::to_string(n) + (n == 1 ? " time step" : " time steps"); };
   if (sc.steps_unconverged > 0) {
-    ctx.console.line(" Warning: speed stage " + std::to_string(sc.current_stage) + " had " +
+    ctx.console.warn(" Warning: speed stage " + std::to_string(sc.current_stage) + " had " +
                      steps(sc.steps_unconverged) + " whose equilibrium iteration did not converge in " +
                      std::to_string(ctx.solution.max_iterations + 1) + " passes (largest change " +
                      format_fixed(100.0f * sc.largest_unconverged_change, 0, 2) +
@@ -340,7 +340,7 @@ void report_steps_beyond_limit(RunContext& ctx) {
     sc.first_stalled_time = 0.0;
   }
   if (sc.steps_off_table > 0) {
-    ctx.console.line(" Warning: speed stage " + std::to_string(sc.current_stage) + " had " +
+    ctx.console.warn(" Warning: speed stage " + std::to_string(sc.current_stage) + " had " +
                      steps(sc.steps_off_table) + " with a wheel pair outside the " + contact_table_offsets(ctx) +
                      " (largest offset " + offset_text(sc.largest_off_table_offset) +
                      " m); only the creep forces of contact option 1 (contact codes 0 and 1) hold the wheels "

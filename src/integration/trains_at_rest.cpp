@@ -115,7 +115,7 @@ void TrainRestWatch::report_stage_end(RunContext& ctx, std::int32_t stage) const
       const double kept_speed = (forward ? start_lowest : start_highest) +
                                 run * stage_speed_[k] * (ctx.step.current_time - first_step_time_);
       if (!reaches(planned, bridge_end) && !reaches(kept_speed, bridge_end)) continue;
-      ctx.console.line(" Warning: speed stage " + std::to_string(stage) + ": train " + std::to_string(t) +
+      ctx.console.warn(" Warning: speed stage " + std::to_string(stage) + ": train " + std::to_string(t) +
                        " runs at " + format_fixed(speed, 0, 3) + " m/s, " +
                        std::to_string(std::lround(100.0 * speed / stage_speed_[k])) + " % of its stage speed of " +
                        format_fixed(stage_speed_[k], 0, 3) + " m/s," + wheels + " (whose bridge runs from " +
@@ -133,7 +133,7 @@ void TrainRestWatch::report_stage_end(RunContext& ctx, std::int32_t stage) const
         at_rest ? "came to rest at " + format_fixed(at_rest_since_[k], 0, 6) + " s"
                 : "fell below a tenth of its stage speed of " + format_fixed(stage_speed_[k], 0, 3) + " m/s at " +
                       format_fixed(slowed_since_[k], 0, 6) + " s, and runs at " + format_fixed(speed, 0, 3) + " m/s";
-    ctx.console.line(" Warning: speed stage " + std::to_string(stage) + ": train " + std::to_string(t) + " " + when +
+    ctx.console.warn(" Warning: speed stage " + std::to_string(stage) + ": train " + std::to_string(t) + " " + when +
                      wheels + " (which runs from " + format_fixed(first, 0, 3) + " to " + format_fixed(last, 0, 3) +
                      " m): the stage ends at " + format_fixed(ctx.step.current_time, 0, 6) +
                      " s without the train leaving its track" + brake);

@@ -82,7 +82,7 @@ void report_creep_floor(RunContext& ctx, std::int32_t stage) {
     // A train that came to rest after running below the floor: the time
     // step that follows it where it first ran below it.
     const double ratio = at_rest ? span.first_floor / span.first_speed : span.largest_ratio;
-    ctx.console.line(" Warning: " + head + " ran below the creep law's floor speed, at " + speeds + " from " +
+    ctx.console.warn(" Warning: " + head + " ran below the creep law's floor speed, at " + speeds + " from " +
                      time_text(span.first_time) + " to " + time_text(span.last_time) + " s: " + floor_of +
                      " follows the creep damping of its wheel pairs down to " + speed_text(span.highest_floor) +
                      ", and below it their creep forces are those of the floor, not of the creep law; a time step of " +

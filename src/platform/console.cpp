@@ -61,6 +61,11 @@ void Console::line(std::string_view text) {
   line_ended();
 }
 
+void Console::warn(std::string_view text) {
+  if (warning_count_++ == 0) first_warning_ = text;
+  line(text);
+}
+
 void Console::list_line(std::initializer_list<FmtArg> items) {
   list_line(std::span<const FmtArg>(items.begin(), items.size()));
 }

@@ -15,6 +15,16 @@
 // waits, and the stop of the run is noted as a stop signal is
 // (platform/signals.h), so that the run ends at its next clean point with
 // its result files whole. Only notices go on, to standard error.
+//
+// Warnings: every line that warns goes out through warn(), never through
+// line(): a value that no railway, vehicle, wind or bridge has, a step, a
+// stage or a train whose results are doubtful, results that end short. warn()
+// prints it as line() would and counts it, so that a run that warned says
+// so, naming the first warning, before its end lines (run/run_control.h),
+// which a start-up warning may stand a hundred thousand progress lines above.
+// Plain information (which irregularity profile the run takes, the optional
+// files that are not there, a stage that runs no time step, the steps whose
+// passes cycle in the accelerations alone) goes through line().
 #pragma once
 
 #include <cstdint>
@@ -60,6 +70,17 @@ class Console {
   void formatted(std::string_view layout, std::initializer_list<FmtArg> items);
   void formatted(std::string_view layout, std::span<const FmtArg> items);
 
+  // Writes one warning line, as line() does, and counts it: the one way to
+  // print a warning, which the shared check forms (CheckedFile::warn of
+  // input/checks.h) take too. `text` is the whole line as printed,
+  // " Warning: <what and where>" (the blow-up's " Warning:System response
+  // blow out!" keeps its old form).
+  void warn(std::string_view text);
+  // The warnings printed so far, and the first of them as printed ("" before
+  // the first).
+  std::int32_t warning_count() const { return warning_count_; }
+  const std::string& first_warning() const { return first_warning_; }
+
   // Prints the prompt line and reads one line from standard input; any line,
   // or the end of the input, continues.
   void pause();
@@ -93,6 +114,8 @@ class Console {
   std::string buffer_;
   TimeSource time_;
   double last_write_out_;
+  std::int32_t warning_count_ = 0;
+  std::string first_warning_;
 };
 
 // The prompt line of a pause.

@@ -44,7 +44,7 @@ inline constexpr std::int32_t exit_error = 1;
 // line says where it stopped and what to check.
 [[noreturn]] inline void blow_up_stop(Console& console) {
   console.line("");
-  console.line(" Warning:System response blow out!");
+  console.warn(" Warning:System response blow out!");
   console.pause();
   stop_run(exit_error, StopCause::blow_up);
 }

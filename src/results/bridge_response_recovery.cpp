@@ -177,7 +177,7 @@ void write_bulk_files(RunContext& ctx, bool after_stopped_integration) {
   // what they hold and their counts rewritten to it, and one line says so.
   const auto end_short = [&](const std::string& reached, const std::string& counted) {
     settle_series_counts(units, files);
-    ctx.console.line(" Bridge responses: " + reached + "; " + unit_file_name(ctx, u36, res_modal_coordinates_file) +
+    ctx.console.warn(" Bridge responses: " + reached + "; " + unit_file_name(ctx, u36, res_modal_coordinates_file) +
                      " ends there, short of the " + counted + " that its header counts.");
   };
 
@@ -242,7 +242,7 @@ void write_bulk_files(RunContext& ctx, bool after_stopped_integration) {
       // After a complete run this is a blow-up of the run; after a stopped
       // integration, whose own stop ends the run, the recovery ends.
       if (!after_stopped_integration) blow_up_stop(ctx.console);
-      ctx.console.line(" Bridge responses: " + reached() +
+      ctx.console.warn(" Bridge responses: " + reached() +
                        "; those of the next output instant are beyond single precision.");
       return;
     }

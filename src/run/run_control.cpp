@@ -117,6 +117,31 @@ void stop_if_signalled_before_results(RunContext& ctx) {
   if (const int signal = stop_signal_received()) stop_for_signal(ctx.console, signal, start_up_stop_note);
 }
 
+// Before the end lines of a run that warned, one line with the number of its
+// warnings and the first of them whole: the end lines are what a user reads
+// of a console, and a start-up warning may stand a hundred thousand progress
+// lines above them. " 3 warnings above; the first: <its text>", its text the
+// warning line without its leading "Warning:". A run that did not warn
+// prints nothing, and neither does a stop: its own last lines (the line that
+// says what to fix, or the one that says where the run stopped and why) end
+// its console, and say that it did not end normally.
+void report_warnings(Console& console) {
+  const std::int32_t count = console.warning_count();
+  if (count < 1) return;
+  constexpr std::string_view word = "Warning:";
+  std::string_view first = console.first_warning();
+  const auto skip_blanks = [&first] {
+    while (!first.empty() && first.front() == ' ') first.remove_prefix(1);
+  };
+  skip_blanks();
+  if (first.starts_with(word)) first.remove_prefix(word.size());
+  skip_blanks();
+  std::string line = count == 1 ? std::string(" 1 warning above: ")
+                                 : std::string(" ") + std::to_string(count) + " warnings above; the first: ";
+  line += first;
+  console.line(line);
+}
+
 // After a stop during the integration (a blow-up, a stop signal, an input
 // error found there): the lines counting the stage's doubtful steps, the
 // counts of the nine files rewritten to the records they hold, and the bulk
@@ -376,6 +401,7 @@ void run_simulation(RunContext& ctx) {
     // are cut, once they are known to be recoverable.
     open_post_processing_files(ctx);
     recover_bridge_responses(ctx);
+    report_warnings(ctx.console);
     ctx.console.flush();
     stop_run(0);
   }
@@ -439,6 +465,7 @@ void run_simulation(RunContext& ctx) {
   ctx.position = {RunPosition::Phase::closing};
   flush_series_files(ctx.units, ctx.result_files);
   close_all_units(ctx);
+  report_warnings(ctx.console);
   print_clock_line(ctx, " Program Terminated at  ", rc.run_end_clock);
   ctx.console.line("");
   const std::array<std::int32_t, 4> t = compute_elapsed_time(rc.run_start_clock, rc.run_end_clock);

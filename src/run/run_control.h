@@ -20,7 +20,8 @@ namespace tb {
 // opened, and before any input file is written back. A stop during the
 // integration leaves the result files reading to their end by their own
 // counts, with the bulk files recovered from the modal coordinates written
-// so far.
+// so far. A run that printed warnings (Console::warn) says how many, naming
+// the first, before its end lines, and a post-processing run at its end.
 void run_simulation(RunContext& ctx);
 
 // The path file and the eleven input files, each opened "old": a missing file

@@ -248,7 +248,7 @@ std::vector<InterfaceNodeOffset> place_interface_nodes_on_tracks(RunContext& ctx
                             std::to_string(b.node_numbers(nb));
         if (b.node_numbers(na) != na || b.node_numbers(nb) != nb)
           nodes += " (positions " + std::to_string(na) + " and " + std::to_string(nb) + " of the node list)";
-        ctx.console.line(" Warning: " + unit_file_name(ctx, ctx.control.unit_rails_location, rails_location_file) +
+        ctx.console.warn(" Warning: " + unit_file_name(ctx, ctx.control.unit_rails_location, rails_location_file) +
                          ": " + nodes + " lie on track " + std::to_string(track) + " at the same arc length, " +
                          value_text(b.node_coordinates(na, 1)) +
                          " m; the bridge mode shapes along the track take the first of them only.");

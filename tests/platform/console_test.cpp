@@ -5,8 +5,11 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -138,6 +141,23 @@ TEST(Console, AConsoleThatCannotBeWrittenIsLostAndStopsTheRunAsAHangupDoes) {
   EXPECT_EQ(test::expect_stop([&] { stop_for_signal(console, stop_signal_received(), "where the run stood."); }),
             128 + SIGHUP);
   EXPECT_EQ(err.str(), " Stopped by a console write failure (Broken pipe): where the run stood.\n");
+}
+
+TEST(Console, EveryWarningOfTheProgramGoesOutThroughWarnToBeCounted) {
+  // A warning printed as a plain line would be missing from the count that a
+  // run which warned ends with.
+  const std::regex plain_warning(R"(\.(line|list_line|write|notice)\(\s*\{?\s*"\s*Warning)");
+  const std::filesystem::path src = std::filesystem::path(TRAINBRIDGE_SOURCE_DIR) / "src";
+  std::int32_t files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(src)) {
+    if (!entry.is_regular_file()) continue;
+    ++files;
+    const std::string text = test::read_file(entry.path());
+    std::smatch m;
+    EXPECT_FALSE(std::regex_search(text, m, plain_warning))
+        << entry.path().lexically_relative(src).string() << ": \"" << m.str() << "\"; print it with Console::warn";
+  }
+  EXPECT_GT(files, 0);
 }
 
 }  // namespace

@@ -171,6 +171,52 @@ TEST(RunControl, PostProcessingEndsWithoutTheEndLines) {
   EXPECT_EQ(out.find("Optional input files"), std::string::npos);
 }
 
+TEST(RunControl, ARunThatWarnedCountsItsWarningsAndNamesTheFirstBeforeItsEndLines) {
+  // The empty model's "Post" typed in lower case warns as the requests are
+  // read, in every run; a gauge in millimetres warns as the track is built;
+  // a train organisation that does not read stops the run after both.
+  const std::string post =
+      "no bridge responses recovered: ./Modal_Substructure_Bridge.dat has no line holding \"Post\" after its "
+      "substructure list; line 4 holds \"post\", but \"Post\" is matched with its letter case.";
+  const std::string end_lines =
+      "  Program Terminated at  2026. 3. 7   9: 5: 3 and  42ms\n\n  The Total Running Time is   0h 0m 0s   0ms\n";
+  const struct {
+    const char* name;
+    const char* method;
+    bool gauge_in_mm;
+    bool train_unreadable;
+    std::string ending;  // "": a stop, which ends with its own lines and no count
+  } cases[] = {
+      {"one warning", "1", false, false, " 1 warning above: " + post + "\n" + end_lines},
+      {"two warnings", "1", true, false, " 2 warnings above; the first: " + post + "\n" + end_lines},
+      {"post-processing", "-1", false, false, " 1 warning above: " + post + "\n"},
+      {"a stop after two warnings", "1", true, true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramRun r;
+    test::write_file(r.t.dir / "QEL.PATH", ".\n");
+    test::write_file(r.t.dir / "SolutionParameters.dat", std::string(c.method) + "\n");
+    write_empty_model(r.t.dir.path());
+    test::write_file(r.t.dir / "Modal_Substructure_Bridge.dat", "0 0 0 0 0 0\n\n0\npost\n");
+    if (c.gauge_in_mm)
+      test::write_file(r.t.dir / "Rails_Location.dat", "1.0 2\n1\n2 1500\n0 0 0 0 0 0 0\n10 0 0 0 0 10 0\n0\n");
+    if (c.train_unreadable) test::write_file(r.t.dir / "VehicleOrganization.dat", "x\n");
+    // The modal coordinates of an earlier run for the post-processing run: a
+    // run header of no stages.
+    test::write_file(r.t.dir / "Res_Modal_Coordinate_Results_Bridge.bin", std::string(4, '\0'));
+    ASSERT_EQ(r.run(), c.ending.empty() ? 1 : 0);
+    const std::string console = r.t.console();
+    EXPECT_NE(console.find("\n Warning: " + post + "\n"), std::string::npos) << console;
+    if (c.ending.empty()) {
+      EXPECT_EQ(console.find("above"), std::string::npos) << console;
+      EXPECT_TRUE(console.ends_with(test::pause_text())) << console;
+    } else {
+      EXPECT_TRUE(console.ends_with(c.ending)) << console;
+    }
+  }
+}
+
 TEST(RunControl, PostProcessingWithoutTheModalCoordinatesOfAnEarlierRunStopsAndTouchesNoResultFile) {
   // A missing file is not created; an empty one holds no run header. Either
   // way the earlier run's bulk files stay as they were.

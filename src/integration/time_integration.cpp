@@ -232,7 +232,7 @@ constexpr float kCycleRepeat = 1.0E-4f;
 // a shorter time step does not remove it. Passes that cycle in the motion
 // too, or whose change still grows or shrinks, have not converged: a time
 // step too long for the model's stiffest coupling, which a shorter one cures
-// (the example at 0.01 s: 93 such steps, at 0.002 s none).
+// (the example at 0.01 s: 86 such steps, at 0.002 s none).
 LimitOutcome outcome_at_pass_limit(const PassChanges& changes, float tolerance) {
   const float change = std::max(changes.vehicle, changes.bridge);
   if (!(change > tolerance)) return LimitOutcome::converged;

@@ -184,10 +184,11 @@ bool compute_wheel_contact_forces(RunContext& ctx, std::int32_t t, std::int32_t 
       std::swap(n1, n2);
       std::swap(t1, t2);
     }
-    slow = compute_creep_forces(ctx, mobility, ctx.results.wheelset_track_curvature(t, v, w), rail_1(3) - wheel_1(3),
-                         rail_1(9) - wheel_1(9), rail_1(5) - wheel_1(5), rail_1(11) - wheel_1(11),
-                         lib.wheel_radius(type), 2.0f * lib.contact_half_spacing(type), speed,
-                         lib.friction_coefficient(type), n1, n2, t1, t2, m1, m2, &ctx.contact.slow_pair_creep);
+    slow = compute_creep_forces(ctx, mobility, ctx.results.wheelset_track_curvature(t, v, w),
+                                rail_1(3) - wheel_1(3), rail_1(9) - wheel_1(9), rail_1(5) - wheel_1(5),
+                                rail_1(11) - wheel_1(11), lib.wheel_radius(type),
+                                2.0f * lib.contact_half_spacing(type), speed, lib.friction_coefficient(type), n1, n2,
+                                t1, t2, m1, m2, &ctx.contact.slow_pair_creep);
     if (swapped) {
       std::swap(t1, t2);
       std::swap(m1, m2);

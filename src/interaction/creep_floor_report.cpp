@@ -29,7 +29,7 @@ constexpr double kAdvisedShare = 0.9;
 
 std::string speed_text(float v) { return format_fixed(v, 0, 3) + " m/s"; }
 
-std::string time_text(double t) { return format_fixed(t, 0, 3); }
+std::string time_text(double t) { return format_fixed(t, 0, 6); }
 
 }  // namespace
 

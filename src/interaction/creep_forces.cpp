@@ -164,8 +164,7 @@ float creep_speed_floor(float time_step, float rate_step_limit, float lateral_ra
   return std::max(lateral_rate, yaw_rate) * time_step / rate_step_limit;
 }
 
-bool compute_creep_forces(const RunContext& ctx, const WheelPairMobility& mobility, float curvature,
-                                     float lateral,
+bool compute_creep_forces(const RunContext& ctx, const WheelPairMobility& mobility, float curvature, float lateral,
                           float lateral_rate, float yaw, float yaw_rate, float nominal_radius, float contact_spacing,
                           float speed, float friction, float normal_1, float normal_2, float& lateral_force_1,
                           float& lateral_force_2, float& moment_1, float& moment_2, CreepDampingUse* use) {

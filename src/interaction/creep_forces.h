@@ -146,8 +146,9 @@ float creep_pass_share(std::int32_t integration_method, float rate_step);
 // spin of rolling on its inclined contact alone, in the direction that the
 // sign of the speed (of 0 as well) gives. Returns whether the pair was slow:
 // its decay rate times the time step beyond the 1 that plain passes follow
-// (then `use`, where given, tells how the law met the step); a pair that is not lies above
-// every scheme's floor and takes the law of steady rolling as it is.
+// (then `use`, where given, tells how the law met the step); a pair that is
+// not lies above every scheme's floor and takes the law of steady rolling as
+// it is.
 bool compute_creep_forces(const RunContext& ctx, const WheelPairMobility& mobility, float curvature, float lateral,
                           float lateral_rate, float yaw, float yaw_rate, float nominal_radius, float contact_spacing,
                           float speed, float friction, float normal_1, float normal_2, float& lateral_force_1,

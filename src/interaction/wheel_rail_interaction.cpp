@@ -622,13 +622,15 @@ void note_creep_floor(CreepFloorSpan& span, float speed, float floor, double tim
 }
 
 // A slow pair (creep_forces.h; how its law met the step: the contact state's
-// slow_pair_creep): a train below its floor is noted, and the
-// vehicle side of a pass of Newmark or Wilson-theta takes the pair's creep
-// damping implicitly: of the change of the law's lateral forces and yaw
-// moments since what the vehicle took in the pass before (the last pass of
-// the step before, for a step's first), it takes the shares of `creep`; the
-// slots keep what it took, with the pass. A pair that was not slow in the
-// pass before, or at a stage's first pass, takes the law's forces once.
+// slow_pair_creep): a train below its floor is noted, and the vehicle side
+// of a pass of Newmark or Wilson-theta takes the pair's creep damping
+// implicitly: of the change of the law's lateral forces and yaw moments
+// since what the vehicle took in the pass before (the last pass of the step
+// before, for a step's first), it takes the shares of creep_pass_share;
+// `taken` keeps what it took, with the pass. A pair that was not slow in the
+// pass before, or at a stage's first pass, takes the law's forces once. Kept
+// out of line: most runs never have a slow pair, and their pairs' loop stays
+// as it was.
 [[gnu::cold, gnu::noinline]] void take_slow_pair(WheelRailContactState& cs, PairCreepTaken& taken, std::int32_t scheme,
                                                 std::int32_t train, float speed, double time, bool vehicle_side,
                                                 ContactForceRecord& f1v, ContactForceRecord& f2v) {

@@ -61,9 +61,9 @@ struct BridgeMotionSums {
 // How readily a vehicle's modes move one of its wheel pairs under forces at
 // its wheels. With l_p and y_p the lateral (component 3) and yaw (component
 // 5) shapes of the vehicle's mass-normalised modes at a wheel of pair p (of
-// its two wheels, the one whose shapes are the larger), the products l_p.l_q
-// are the lateral displacement of pair p under a unit lateral force at pair
-// q per unit of modal acceleration, and so on. The creep damping of the
+// its two wheels, the one whose shapes are the larger), the product l_p.l_q
+// is the lateral acceleration of pair p that a unit lateral force at pair q
+// gives through the modes (1/kg), and so on. The creep damping of the
 // vehicle's pairs, in its modes, is the sum over the pairs of
 // c_l l_q l_q' + c_y y_q y_q'; its fastest decay rate is at most the largest
 // row sum of its Gram matrix, which with the damping of every pair taken as

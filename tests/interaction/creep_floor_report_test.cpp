@@ -20,7 +20,9 @@ TEST(CreepFloorReport, TheAdvisedTimeStepLiesBelowTheOneThatReachesTheFloor) {
   for (const auto& c : cases) {
     const double advised = time_step_that_follows(c.time_step, c.ratio);
     EXPECT_EQ(time_step_text(advised), c.text) << c.time_step << " " << c.ratio;
-    if (c.ratio > 1.0) EXPECT_LT(advised * c.ratio, c.time_step);
+    if (c.ratio > 1.0) {
+      EXPECT_LT(advised * c.ratio, c.time_step);
+    }
   }
   EXPECT_EQ(time_step_text(2.0E-4), "2.0E-4");
   EXPECT_EQ(time_step_text(9.99E-5), "1.0E-4");

@@ -74,9 +74,10 @@ std::string describe_failure(const RunContext& ctx, std::int32_t status, std::st
   // alone).
   if (!ctx.units.is_open(unit) && opened && opened->status != io_status::ok)
     return where(file, 0, status == io_status::not_connected ? std::string{} : record.text()) +
-           (opened->status == io_status::file_not_found ? ": file not found"
-            : opened->reason.empty()                     ? ": cannot be opened"
-                                                         : ": cannot be opened: " + opened->reason);
+           (opened->status == io_status::file_not_found   ? ": file not found"
+            : opened->status == io_status::not_plain_text ? ": " + opened->reason
+            : opened->reason.empty()                       ? ": cannot be opened"
+                                                           : ": cannot be opened: " + opened->reason);
   const TextUnit* t = ctx.units.text(unit);
   const bool read_failed = t && (status == io_status::bad_value || status == io_status::end_of_file);
   const std::int64_t failed_item = read_failed ? static_cast<std::int64_t>(t->failed_item) : -1;

@@ -86,7 +86,8 @@ inline CountedRecord counted_entry(std::string_view singular, std::int64_t entry
 // status stops the run with the data-error line of label (101: the
 // node-number line) and the line that says what to fix: the file as opened,
 // and whether it was not found, could not be opened (with the reason that the
-// system gives, "Permission denied"), ended before the record
+// system gives, "Permission denied"), is no plain text (saved as UTF-16, or
+// holding NUL bytes), ended before the record
 // was complete or held a value that is not a number (that value and its
 // line); `record` names the record being read, when the reader knows it.
 void check_read_status(RunContext& ctx, std::int32_t status, std::string_view label, std::int32_t unit,

@@ -115,6 +115,10 @@ struct TextUnit {
   // The last read statement had no items (a list of count 0): it passed over
   // the line last_value_line, all of whose values it left unread.
   bool last_read_took_no_value = false;
+  // The line (1-based) of the first value that the last read statement with
+  // items met, whether it took it or not; 0 when it met none (the end of the
+  // file, or a read without items).
+  std::size_t first_value_line = 0;
 };
 
 // A binary unit: a byte stream with its current position.

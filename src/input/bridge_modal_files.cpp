@@ -17,6 +17,7 @@
 #include "input/modal_file.h"
 #include "input/read_errors.h"
 #include "model/file_names.h"
+#include "platform/list_read.h"
 #include "platform/math_constants.h"
 #include "platform/texts.h"
 
@@ -30,6 +31,35 @@ std::unordered_map<std::int32_t, std::int32_t> node_positions(const BridgeModalM
   position.reserve(static_cast<std::size_t>(std::max(b.bridge_node_count, 0)));
   for (std::int32_t i = 1; i <= b.bridge_node_count; ++i) position.emplace(b.node_numbers(i), i);
   return position;
+}
+
+// Refuses a record of the displacement mode shapes that holds fewer values
+// than its node, its mode and six components on its line (`line`, that of
+// its first value), when its read did not end where a record wrapped over
+// lines would: the read took the rest from the next record's line and lost
+// that record, ran on to a line of text, or met the end of the file. The
+// stop names the short line, where the check of the modes' node lists would
+// name the node whose record was lost.
+void check_shape_record_line(RunContext& ctx, const ModalFile& f, std::int32_t unit, std::size_t line) {
+  const TextUnit* text = ctx.units.text(unit);
+  if (!text) return;
+  const bool read_whole = text->last_value_line > 0;
+  const std::size_t left = values_left_on_last_record(ctx.units, unit);
+  if (read_whole && left == 0) return;
+  const std::size_t held = leading_value_count(ctx.units, unit, line);
+  std::string problem = "line " + std::to_string(line) + " holds " + std::to_string(held) +
+                        " values where a record takes 8, its node, its mode and six components: a value missing "
+                        "from it; ";
+  if (read_whole)
+    problem += "its read took the rest from line " + std::to_string(text->last_value_line) + " and left " +
+               std::to_string(left) + " more number" + (left == 1 ? "" : "s") +
+               " there, the record of that line, which no read takes";
+  else if (text->position > text->records.size())
+    problem += "the file ends before the rest";
+  else
+    problem += "its read ran on to line " + std::to_string(text->bad_value_line) + " for the rest, where \"" +
+               text->bad_value_text + "\" is no number";
+  stop_with_data_error(ctx, f.label(), unit, "displacement mode shapes", problem);
 }
 
 }  // namespace
@@ -66,7 +96,8 @@ void read_bridge_modal_files(RunContext& ctx) {
                         if (p == position.end()) return;
                         for (int c = 1; c <= 6; ++c) b.mode_shapes(offset + mode, p->second, c) = v[c - 1];
                         held[static_cast<std::size_t>(p->second)] = 1;
-                      });
+                      },
+                      [&](std::size_t line) { check_shape_record_line(ctx, f, unit, line); });
     listed.check(CheckedFile(ctx, f.label(), unit), table);
     offset += f.mode_count();
     f.close();

@@ -270,8 +270,10 @@ void read_bridge_modal_master(RunContext& ctx) {
       targets.push_back(ReadTarget::reals(b.node_coordinates.at_ptr(i, 1), 3,
                                           static_cast<std::ptrdiff_t>(b.node_coordinates.stride(2))));
     }
-    const CountedRecord nodes = counted("node", n, counts_line, 4);
-    check_master_read(ctx, read_list(ctx.units, unit, targets), nodes);
+    const CountedRecord nodes = counted_rows("node", n, counts_line, 4);
+    const std::int32_t status = read_list(ctx.units, unit, targets);
+    check_table_rows(ctx, bridge_master_file, unit, nodes, status);
+    check_master_read(ctx, status, nodes);
     if (n >= 1) check_record_ends_its_line(ctx, bridge_master_file, unit, nodes);
   }
   if (ni >= 1) {
@@ -279,7 +281,7 @@ void read_bridge_modal_master(RunContext& ctx) {
     read_record(ctx, bridge_master_file, unit, {b.interface_nodes.span()}, interface);
   }
   if (k >= 1) {
-    read_rows(ctx, unit, b.spring_elements, k, 4, counted("spring-damper element", k, counts_line, 4));
+    read_rows(ctx, unit, b.spring_elements, k, 4, counted_rows("spring-damper element", k, counts_line, 4));
     // An element from a node to itself is never stretched: its spring and
     // damper act on nothing.
     for (std::int32_t e = 1; e <= k; ++e)
@@ -291,7 +293,7 @@ void read_bridge_modal_master(RunContext& ctx) {
                          bridge_spring_nodes_section);
   }
   if (p >= 1) {
-    read_rows(ctx, unit, b.output_points, p, 2, counted("output point", p, counts_line, 2));
+    read_rows(ctx, unit, b.output_points, p, 2, counted_rows("output point", p, counts_line, 2));
     // The direction code selects one of the six mode-shape components.
     for (std::int32_t q = 1; q <= p; ++q)
       if (b.output_points(q, 2) < 1 || b.output_points(q, 2) > 6)

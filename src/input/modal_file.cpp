@@ -92,15 +92,17 @@ struct ShapeTableEnd {
 // kept across reads that must leave no trace (a look ahead).
 struct ReadState {
   std::size_t position = 0, bad_value_line = 0, failed_item = 0;
-  std::size_t last_value_line = 0, last_value_end = 0, last_repeat_left = 0;
+  std::size_t last_value_line = 0, last_value_end = 0, last_repeat_left = 0, first_value_line = 0;
   bool last_read_took_no_value = false;
   std::string bad_value_text, bad_value_problem;
 
   explicit ReadState(const TextUnit& t)
       : position(t.position), bad_value_line(t.bad_value_line), failed_item(t.failed_item),
         last_value_line(t.last_value_line), last_value_end(t.last_value_end), last_repeat_left(t.last_repeat_left),
-        last_read_took_no_value(t.last_read_took_no_value), bad_value_text(t.bad_value_text), bad_value_problem(t.bad_value_problem) {}
+        first_value_line(t.first_value_line), last_read_took_no_value(t.last_read_took_no_value),
+        bad_value_text(t.bad_value_text), bad_value_problem(t.bad_value_problem) {}
   void restore(TextUnit& t) const {
+    t.first_value_line = first_value_line;
     t.position = position;
     t.bad_value_line = bad_value_line;
     t.failed_item = failed_item;

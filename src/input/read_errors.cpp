@@ -57,6 +57,12 @@ std::string where(std::string_view file, std::size_t line, const std::string& re
   return w;
 }
 
+// "line 5", "lines 23 to 26".
+std::string line_span(std::size_t first, std::size_t last) {
+  return first == last ? "line " + std::to_string(first)
+                       : "lines " + std::to_string(first) + " to " + std::to_string(last);
+}
+
 bool all_blank(const std::vector<std::string>& records) {
   for (const std::string& r : records)
     if (r.find_first_not_of(" \t") != std::string::npos) return false;
@@ -74,16 +80,39 @@ std::string describe_failure(const RunContext& ctx, std::int32_t status, std::st
   // alone).
   if (!ctx.units.is_open(unit) && opened && opened->status != io_status::ok)
     return where(file, 0, status == io_status::not_connected ? std::string{} : record.text()) +
-           (opened->status == io_status::file_not_found ? ": file not found"
-            : opened->reason.empty()                     ? ": cannot be opened"
-                                                         : ": cannot be opened: " + opened->reason);
+           (opened->status == io_status::file_not_found   ? ": file not found"
+            : opened->status == io_status::not_plain_text ? ": " + opened->reason
+            : opened->reason.empty()                       ? ": cannot be opened"
+                                                           : ": cannot be opened: " + opened->reason);
   const TextUnit* t = ctx.units.text(unit);
   const bool read_failed = t && (status == io_status::bad_value || status == io_status::end_of_file);
   const std::int64_t failed_item = read_failed ? static_cast<std::int64_t>(t->failed_item) : -1;
   const std::string name = record.text(failed_item);
-  if (status == io_status::bad_value && t && t->bad_value_line > 0)
-    return where(file, t->bad_value_line, name) + ": bad value \"" + t->bad_value_text + "\", " +
+  if (status == io_status::bad_value && t && t->bad_value_line > 0) {
+    // A line of text at which a read stopped that began on an earlier line
+    // and found too few values there: the values are missing from the
+    // record's lines, or its count asks for more, and the line of text is
+    // only where the read ran out. A line of text begins with "!", or with
+    // a word that begins with a letter and another word after it (a word
+    // alone may be a value mistyped).
+    const std::size_t line = t->bad_value_line;
+    const std::string_view text = line <= t->records.size() ? std::string_view(t->records[line - 1]) : "";
+    const std::size_t start = std::min(text.find_first_not_of(" \t,"), text.size());
+    const std::size_t end = std::min(text.find_first_of(" \t,", start), text.size());
+    const char first = start < text.size() ? text[start] : ' ';
+    const bool text_line = first == '!' || (std::isalpha(static_cast<unsigned char>(first)) &&
+                                            text.find_first_not_of(" \t,", end) != std::string_view::npos);
+    if (text_line && t->failed_item > 0 && t->first_value_line > 0 && t->first_value_line < line) {
+      const std::string lines = line_span(t->first_value_line, line - 1);
+      return where(file, 0, name) + ": " + lines + (t->first_value_line + 1 == line ? " holds " : " hold ") +
+             std::to_string(t->failed_item) + " value" + (t->failed_item == 1 ? "" : "s") +
+             " of the record, and the read went on to line " + std::to_string(line) + " for the rest, where \"" +
+             t->bad_value_text + "\" is no number: a value missing from " + lines +
+             ", or a count higher than the values given";
+    }
+    return where(file, line, name) + ": bad value \"" + t->bad_value_text + "\", " +
            (t->bad_value_problem.empty() ? "not a number" : t->bad_value_problem);
+  }
   if (status == io_status::end_of_file && t) {
     if (all_blank(t->records)) return file + ": the file is empty";
     return where(file, 0, name) + ": the file ends after line " + std::to_string(t->records.size()) +
@@ -236,6 +265,93 @@ std::string comma_joined_numbers(std::string_view line) {
   return {};
 }
 
+// A line of a record and the numbers it holds.
+struct LineValues {
+  std::size_t line;
+  std::size_t values;
+};
+
+// The count of values that most of `lines` hold, the larger of two as
+// common; 0 for no line.
+std::size_t most_common_count(const std::vector<LineValues>& lines) {
+  std::size_t best = 0, best_lines = 0;
+  for (const LineValues& a : lines) {
+    const auto n = static_cast<std::size_t>(
+        std::count_if(lines.begin(), lines.end(), [&](const LineValues& b) { return b.values == a.values; }));
+    if (n > best_lines || (n == best_lines && a.values > best)) best = a.values, best_lines = n;
+  }
+  return best;
+}
+
+// "line 24 holds 7 values where the record's other lines hold 8": the one
+// line of a record's lines (at least two) that holds fewer values than
+// their width (more, when `longer`), the last of them judged against
+// `last_holds`, the remainder that it holds at that width; "" when no line,
+// or more than one, differs so.
+std::string odd_line(const std::vector<LineValues>& lines, std::size_t width, std::size_t last_holds, bool longer) {
+  if (lines.size() < 2) return {};
+  const LineValues* odd = nullptr;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const std::size_t expected = k + 1 == lines.size() ? std::min(last_holds, width) : width;
+    const std::size_t n = lines[k].values;
+    if (longer ? n <= width : n >= expected) continue;
+    if (odd) return {};
+    odd = &lines[k];
+  }
+  if (!odd) return {};
+  return "line " + std::to_string(odd->line) + " holds " + std::to_string(odd->values) +
+         " values where the record's other lines hold " + std::to_string(width);
+}
+
+// A record that the read took from several lines and that left numbers on
+// its last line, `line`: the lines before it (`before`, each with the
+// numbers it holds) and the values it took from `line` (`taken`), which
+// holds `on_line` numbers. When `line` is the first line of what follows
+// the record, into which the read ran on for the values that the record's
+// own lines lack (a value or a row missing, or a count higher than the
+// values given), what the record's lines hold and where the read ran on;
+// "" otherwise. So it is for a table of rows one a line whose lines before
+// the last hold whole rows and whose last line is no row of it (a row with
+// a few values too many is its last row), and for a record that would fit
+// on the lines before its last at their width (the frequencies of a vehicle
+// type on four lines of eight, one line a value short).
+std::string ran_on_into_the_next_line(const std::vector<LineValues>& before, std::size_t line, std::size_t taken,
+                                      std::size_t on_line, const CountedRecord* counted) {
+  if (before.empty()) return {};
+  std::size_t values_before = 0;
+  for (const LineValues& l : before) values_before += l.values;
+  const std::size_t values = values_before + taken;
+  const std::int64_t row_values = counted && counted->rows_one_a_line ? counted->values_per_entry : 1;
+  const auto per_row = static_cast<std::size_t>(std::max<std::int64_t>(row_values, 1));
+  // The width of the record's lines: the count that most of them hold.
+  const std::size_t width = most_common_count(before);
+  const bool ran_on = per_row > 1 ? values_before % per_row == 0 && on_line != per_row &&
+                                        !(on_line > per_row && on_line < 2 * per_row)
+                                  : width > 0 && (values + width - 1) / width <= before.size();
+  if (!ran_on) return {};
+  const bool one = before.size() == 1;
+  const std::string lines = line_span(before.front().line, before.back().line);
+  std::string holds, missing, given;
+  if (per_row > 1) {
+    const std::string rows = std::string(counted->singular) + "s";
+    holds = std::to_string(values_before / per_row) + " of its " + std::to_string(counted->count) + " " + rows;
+    missing = "a " + std::string(counted->singular) + " missing from " + lines;
+    given = rows;
+  } else {
+    // The line that holds fewer than the others, the last of the record's
+    // lines judged against the remainder that it holds at their width.
+    const std::string odd = odd_line(before, width, values - (before.size() - 1) * width, false);
+    holds = std::to_string(values_before) + " of its " + std::to_string(values) + " values";
+    missing = "a value missing from " + lines + (odd.empty() ? "" : " (" + odd + ")");
+    given = "values";
+  }
+  const std::size_t left = on_line - taken;
+  return lines + (one ? " holds " : " hold ") + holds + ", and the read took the rest, " + std::to_string(taken) +
+         " value" + (taken == 1 ? "" : "s") + ", from line " + std::to_string(line) + ", the first line after " +
+         (one ? "it" : "them") + ", leaving " + std::to_string(left) + " more number" + (left == 1 ? "" : "s") +
+         " there that no read takes: " + missing + ", or a count higher than the " + given + " given";
+}
+
 }  // namespace
 
 void check_record_ends_its_line(RunContext& ctx, std::string_view label, std::int32_t unit, const RecordName& record,
@@ -254,7 +370,24 @@ void check_record_ends_its_line(RunContext& ctx, std::string_view label, std::in
                              ", though the count 0 asks for none: the line that a record of count 0 takes is passed "
                              "over, so its numbers are values left in place when the count was changed; leave the "
                              "line empty or write a text on it that begins with a letter or \"!\"");
-  // A word in which a comma joins two numbers is the likely cause.
+  // A record that the read took from several lines: the lines before its
+  // last, each with the numbers it holds.
+  std::vector<LineValues> before;
+  if (t->first_value_line > 0)
+    for (std::size_t l = t->first_value_line; l < line; ++l)
+      if (const std::size_t n = leading_value_count(ctx.units, unit, l); n > 0) before.push_back({l, n});
+  const std::size_t on_last = leading_value_count(ctx.units, unit, line);
+  if (on_last > left) {
+    const std::string ran_on = ran_on_into_the_next_line(before, line, on_last - left, on_last, counted);
+    if (!ran_on.empty()) stop_with_data_error(ctx, label, unit, record, ran_on);
+  }
+  // A word in which a comma joins two numbers is the likely cause; in a
+  // record over several lines, a line that holds more values than the
+  // record's other lines.
+  std::vector<LineValues> with_last = before;
+  with_last.push_back({line, on_last});
+  const std::size_t width = most_common_count(with_last);
+  const std::string longer = odd_line(before, width, width, true);
   std::string comma;
   if (line >= 1 && line <= t->records.size()) comma = comma_joined_numbers(t->records[line - 1]);
   // A list read whole is as long as its count asks; an entry read on its
@@ -272,6 +405,7 @@ void check_record_ends_its_line(RunContext& ctx, std::string_view label, std::in
   else
     after = "the last value that the count " + std::to_string(counted->count) +
             " asks for: a count lower than the values given, or values left in place when the count was changed";
+  if (!longer.empty()) after += " (" + longer + ")";
   if (!comma.empty()) comma = "; " + comma + ": a comma separates values, and the decimal sign is a point";
   stop_with_data_error(ctx, label, unit, record,
                        "line " + std::to_string(line) + " holds " + std::to_string(left) + " more number" +
@@ -279,9 +413,91 @@ void check_record_ends_its_line(RunContext& ctx, std::string_view label, std::in
                            "; a text after the values must begin with a letter or \"!\"");
 }
 
+void check_table_rows(RunContext& ctx, std::string_view label, std::int32_t unit, const CountedRecord& rows,
+                      std::int32_t status) {
+  const TextUnit* t = ctx.units.text(unit);
+  const std::int64_t per_row = rows.values_per_entry;
+  if (!t || !rows.rows_one_a_line || per_row < 2 || rows.count < 1 || t->first_value_line == 0) return;
+  // The lines that the statement took values from, up to where it ended.
+  std::size_t end = 0;
+  if (status == io_status::ok)
+    end = t->last_value_line;
+  else if (status == io_status::bad_value)
+    end = t->bad_value_line;
+  else if (status == io_status::end_of_file)
+    end = t->records.size();
+  else
+    return;
+  const std::int64_t total = rows.count * per_row;
+  struct Line {
+    std::size_t line;
+    std::int64_t values;
+  };
+  std::vector<Line> lines;
+  std::int64_t values = 0;
+  for (std::size_t line = t->first_value_line; line <= end && values < total; ++line) {
+    const auto n = static_cast<std::int64_t>(leading_value_count(ctx.units, unit, line));
+    if (n == 0) continue;  // a blank line, or the line of text that ended the read
+    lines.push_back({line, n});
+    values += n;
+  }
+  // A table whose lines do not mostly hold one row each is written in
+  // another layout, which the free-format rule allows.
+  const auto one_row = std::count_if(lines.begin(), lines.end(), [&](const Line& l) { return l.values == per_row; });
+  if (lines.empty() || 2 * static_cast<std::size_t>(one_row) < lines.size()) return;
+
+  // Walks the lines, `taken` values before each: every row must begin at
+  // the start of a line. A line that begins at a row's start may hold whole
+  // rows, or the start of a row that goes on over the next lines, but not
+  // whole rows and the start of another (a value too many); a line that
+  // begins inside a row must end it or go on with it, not hold the next
+  // row's values as well (the row began on a line that holds too few).
+  std::int64_t taken = 0;
+  const Line* row_begins = nullptr;
+  std::int64_t row = 0;  // the row that begins on *row_begins, from 1
+  bool shifted = false;
+  for (const Line& l : lines) {
+    if (taken >= total) break;
+    if (taken % per_row == 0) {
+      row_begins = &l;
+      row = taken / per_row + 1;
+      // A row that begins inside this line, among the values the statement takes.
+      const std::int64_t whole_rows = l.values / per_row * per_row;
+      if (l.values > per_row && l.values % per_row != 0 && taken + whole_rows < total) {
+        shifted = true;
+        break;
+      }
+    } else if (l.values > per_row - taken % per_row) {
+      shifted = true;
+      break;
+    }
+    taken += l.values;
+  }
+  // A row that the end of the file, or a line that begins with no number,
+  // cuts short.
+  if (!shifted && taken % per_row != 0 && taken < total)
+    shifted = status == io_status::end_of_file ||
+              (status == io_status::bad_value && leading_value_count(ctx.units, unit, end) == 0);
+  if (!shifted || !row_begins) return;
+  CountedRecord named = rows;
+  named.entry = row;
+  const std::int64_t n = row_begins->values;
+  const std::string_view cause = n < per_row ? "a value missing from it (the reads would take the rest of the row "
+                                               "from the next line, shifting every row after it)"
+                                             : "a value too many on it (the reads would take it for the next row's "
+                                               "first, shifting every row after it)";
+  stop_with_data_error(ctx, label, unit, named,
+                       "line " + std::to_string(row_begins->line) + " holds " + std::to_string(n) + " value" +
+                           (n == 1 ? "" : "s") + " where each " + std::string(rows.singular) + " takes " +
+                           std::to_string(per_row) + ", and the rows around it stand one a line: " +
+                           std::string(cause));
+}
+
 void read_record(RunContext& ctx, std::string_view label, std::int32_t unit, std::span<const ReadTarget> targets,
                  const RecordName& record, std::string_view layout) {
-  check_read_status(ctx, read_list(ctx.units, unit, targets), label, unit, record);
+  const std::int32_t status = read_list(ctx.units, unit, targets);
+  if (const CountedRecord* rows = record.counted_record()) check_table_rows(ctx, label, unit, *rows, status);
+  check_read_status(ctx, status, label, unit, record);
   check_record_ends_its_line(ctx, label, unit, record, layout);
 }
 
@@ -294,6 +510,7 @@ bool read_record_unless_at_end(RunContext& ctx, std::string_view label, std::int
                                std::initializer_list<ReadTarget> targets, const RecordName& record,
                                std::string_view layout, NullValues nulls) {
   const std::int32_t status = read_list(ctx.units, unit, targets, nulls);
+  if (const CountedRecord* rows = record.counted_record()) check_table_rows(ctx, label, unit, *rows, status);
   if (status == io_status::end_of_file) return false;
   check_read_status(ctx, status, label, unit, record);
   check_record_ends_its_line(ctx, label, unit, record, layout);

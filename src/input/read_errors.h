@@ -42,6 +42,10 @@ struct CountedRecord {
   // which it stopped.
   std::int64_t entry = 0;
   std::string_view part = {};  // what of the entry the statement reads, for instance "vehicle types"
+  // A table whose entries are rows of values_per_entry values, each written
+  // on a line of its own (a node table, mode shape rows): a read of it is
+  // judged row by row (check_table_rows).
+  bool rows_one_a_line = false;
 };
 
 // The record that a read or a check names in its stop: a text ("header",
@@ -74,6 +78,12 @@ inline CountedRecord counted(std::string_view singular, std::int64_t count, std:
                              std::int64_t values_per_entry = 1, std::string_view part = {}) {
   return {singular, count, count_line, values_per_entry, 0, part};
 }
+// A counted table of `count` rows of values_per_row values, read by one
+// statement, that the files write one row a line.
+inline CountedRecord counted_rows(std::string_view singular, std::int64_t count, std::size_t count_line,
+                                  std::int64_t values_per_row, std::string_view part = {}) {
+  return {singular, count, count_line, values_per_row, 0, part, true};
+}
 // Entry `entry` of a counted record whose entries are read one statement
 // each, and the part of it that the statement reads.
 inline CountedRecord counted_entry(std::string_view singular, std::int64_t entry, std::int64_t count,
@@ -86,9 +96,12 @@ inline CountedRecord counted_entry(std::string_view singular, std::int64_t entry
 // status stops the run with the data-error line of label (101: the
 // node-number line) and the line that says what to fix: the file as opened,
 // and whether it was not found, could not be opened (with the reason that the
-// system gives, "Permission denied"), ended before the record
+// system gives, "Permission denied"), is no plain text (saved as UTF-16, or
+// holding NUL bytes), ended before the record
 // was complete or held a value that is not a number (that value and its
-// line); `record` names the record being read, when the reader knows it.
+// line; for a read that began on an earlier line and ran on into a line of
+// text, the lines it took its values from, where a value is missing);
+// `record` names the record being read, when the reader knows it.
 void check_read_status(RunContext& ctx, std::int32_t status, std::string_view label, std::int32_t unit,
                        const RecordName& record = {});
 
@@ -169,15 +182,41 @@ void check_count_fits_file(RunContext& ctx, std::string_view label, std::int32_t
 // which line ("a table's points stand one a line, time and value").
 // A text after the values on the line is a comment when it begins with a
 // letter or "!", and is not looked at.
+// A record that the read took from several lines, and whose last line is
+// the first line of what follows it (a table of rows one a line whose last
+// line is no row of it; a list that would fit on the lines before at their
+// width), is named by its lines, the values or rows that they hold and the
+// line among them that holds fewer than the others: a value or a row is
+// missing there, or the count asks for more than the record gives. In a
+// record over several lines, a line that holds more than the others is
+// named beside the numbers left.
 void check_record_ends_its_line(RunContext& ctx, std::string_view label, std::int32_t unit, const RecordName& record,
                                 std::string_view layout = {});
+
+// Judges the read statement of a table of rows written one a line
+// (counted_rows) that just ended with `status` (read_list's), so that a row
+// that is short or long is named on its own line rather than where the values
+// it shifted run out, many lines further on. The free-format rule stands: a
+// row may go on over the next lines, and a line may hold several whole rows;
+// what is refused is a line that holds the end of one row and the start of
+// the next, where most lines of the table hold exactly one row (a table
+// written in a stream of another width is not judged). The stop names the
+// line at which the row that does not end on a line begins, its values and
+// the row's: a value missing from it or one too many, which shift every row
+// after it. Also a row that the end of the file, or a line of text, cuts
+// short. Nothing for a record that is no such table, or a read that failed
+// otherwise.
+void check_table_rows(RunContext& ctx, std::string_view label, std::int32_t unit, const CountedRecord& rows,
+                      std::int32_t status);
 
 // One record of the file of `unit`, read whole: the read statement of
 // `targets` (read_list), then the stops of check_read_status, for a record
 // that the file ends before or that holds a value that is not a number, and
-// of check_record_ends_its_line. Every record of the input files that a read
-// statement takes goes through it (or through read_record_unless_at_end),
-// so that none is left without the check of its line's end.
+// of check_record_ends_its_line; a table of rows written one a line
+// (counted_rows) is judged row by row first (check_table_rows). Every record
+// of the input files that a read statement takes goes through it (or
+// through read_record_unless_at_end), so that none is left without the
+// check of its line's end.
 void read_record(RunContext& ctx, std::string_view label, std::int32_t unit, std::span<const ReadTarget> targets,
                  const RecordName& record, std::string_view layout = {});
 void read_record(RunContext& ctx, std::string_view label, std::int32_t unit,

@@ -246,7 +246,7 @@ void read_vehicle_type_library(RunContext& ctx) {
       targets.emplace_back(v.vehicle_node_numbers(k, n));
       targets.push_back(array_run(v.vehicle_node_coordinates, 3, 3, k, n, 1));
     }
-    read(targets, counted("node", nn, counts_line, 4, type));
+    read(targets, counted_rows("node", nn, counts_line, 4, type));
 
     if (nw >= 1) {
       read_one(array_run(v.wheelset_nodes, 2, nw, k, 1), counted("wheel node", nw, counts_line, 1, type));
@@ -264,13 +264,13 @@ void read_vehicle_type_library(RunContext& ctx) {
     if (ns >= 1) {
       targets.clear();
       for (std::int32_t s = 1; s <= ns; ++s) targets.push_back(array_run(v.vehicle_spring_nodes, 3, 4, k, s, 1));
-      read(targets, counted("spring row", ns, counts_line, 4, type));
+      read(targets, counted_rows("spring row", ns, counts_line, 4, type));
     }
 
     if (no >= 1) {
       targets.clear();
       for (std::int32_t o = 1; o <= no; ++o) targets.push_back(array_run(v.vehicle_output_items, 3, 2, k, o, 1));
-      read(targets, counted("output item", no, counts_line, 2, type));
+      read(targets, counted_rows("output item", no, counts_line, 2, type));
       check_type_output_items(ctx, k);
     }
 
@@ -281,7 +281,8 @@ void read_vehicle_type_library(RunContext& ctx) {
     for (std::int32_t j = 1; j <= nm; ++j)
       for (std::int32_t n = 1; n <= nn; ++n) targets.push_back(array_run(v.vehicle_mode_shapes, 4, 6, k, j, n, 1));
     // Six values for each node of each mode, mode by mode.
-    const CountedRecord shapes = counted("mode shape row", static_cast<std::int64_t>(nm) * nn, counts_line, 6, type);
+    const CountedRecord shapes =
+        counted_rows("mode shape row", static_cast<std::int64_t>(nm) * nn, counts_line, 6, type);
     read(targets, shapes);
     check_type_modes_against_wheels(ctx, k);
     last_record = RecordName(shapes).text();

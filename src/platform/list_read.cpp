@@ -280,6 +280,7 @@ std::int32_t read_list(UnitTable& units, std::int32_t unit, std::span<const Read
   t->last_value_end = 0;
   t->last_repeat_left = 0;
   t->last_read_took_no_value = false;
+  t->first_value_line = 0;
 
   std::size_t total = 0;
   for (const ReadTarget& tg : targets) total += tg.count;
@@ -316,6 +317,7 @@ std::int32_t read_list(UnitTable& units, std::int32_t unit, std::span<const Read
         --repeat_left;
       } else {
         tok = scan.next();
+        if (t->first_value_line == 0 && tok.kind != TokenKind::end_of_file) t->first_value_line = scan.record() + 1;
         if (tok.kind == TokenKind::value && !tok.quoted) {
           // r*value and r* (r null values)
           const std::size_t star = tok.text.find('*');

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -61,12 +62,45 @@ bool touch(const std::filesystem::path& path, int flags, std::string& reason) {
   return true;
 }
 
-// The file's records; false, with the reason, when it cannot be read whole.
-bool load_records(const std::filesystem::path& path, std::vector<std::string>& records, std::string& reason) {
+// Why a file's bytes are no text that the reads can take, or "" when they
+// are: a file saved as UTF-16 or UTF-32 (a byte-order mark at its start, or
+// NUL bytes between its characters) or one that holds a NUL byte anywhere
+// (a damaged file, or one that is not text). Read as it stands, such a file
+// gives a first value like "\xFF\xFE" or a marker line that is never found,
+// which would name a value or a line instead of the file's encoding.
+std::string encoding_problem(std::string_view text, char line_end) {
+  constexpr std::string_view advice = ": save it as ASCII or UTF-8";
+  const auto starts = [&](std::string_view mark) { return text.starts_with(mark); };
+  if (starts(std::string_view("\xFF\xFE\0\0", 4)) || starts(std::string_view("\0\0\xFE\xFF", 4)))
+    return "saved as UTF-32 (it begins with a byte-order mark)" + std::string(advice);
+  if (starts("\xFF\xFE") || starts("\xFE\xFF"))
+    return "saved as UTF-16 (it begins with the byte-order mark " +
+           std::string(starts("\xFF\xFE") ? "FF FE" : "FE FF") + ")" + std::string(advice);
+  const std::size_t nul = text.find('\0');
+  if (nul == std::string_view::npos) return {};
+  // UTF-16 without its mark: the text's ASCII characters each take two
+  // bytes, one of them NUL, so that the NUL bytes of its start stand at every
+  // other byte.
+  const std::size_t pairs = std::min<std::size_t>(text.size(), 256) / 2;
+  std::size_t nul_at[2] = {0, 0};
+  for (std::size_t k = 0; k < 2 * pairs; ++k)
+    if (text[k] == '\0') ++nul_at[k % 2];
+  const std::size_t more = std::max(nul_at[0], nul_at[1]), fewer = std::min(nul_at[0], nul_at[1]);
+  if (pairs >= 2 && 2 * more >= pairs && 8 * fewer <= pairs)
+    return "saved as UTF-16 (NUL bytes between its characters)" + std::string(advice);
+  const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(nul), line_end);
+  return "holds a NUL byte on line " + std::to_string(line) +
+         ", which no text file holds (a damaged file, or one that is not text)" + std::string(advice);
+}
+
+// The file's records: ok; cannot_open, with the reason, when it cannot be
+// read whole; not_plain_text, with what it is, when its bytes are no text
+// that the reads can take (encoding_problem).
+std::int32_t load_records(const std::filesystem::path& path, std::vector<std::string>& records, std::string& reason) {
   std::FILE* in = std::fopen(path.c_str(), "rb");
   if (!in) {
     reason = system_reason(errno);
-    return false;
+    return io_status::cannot_open;
   }
   std::string text;
   char chunk[1 << 16];
@@ -76,14 +110,20 @@ bool load_records(const std::filesystem::path& path, std::vector<std::string>& r
   std::fclose(in);
   if (e != 0) {
     reason = system_reason(e);
-    return false;
+    return io_status::cannot_open;
   }
+  // Lines end in LF, or in CR LF, whose CR is no part of the record; a file
+  // without any LF whose lines end in CR alone (as some editors save them)
+  // is read with CR as its line end, where it would otherwise be one line.
+  const char line_end = text.find('\n') == std::string::npos && text.find('\r') != std::string::npos ? '\r' : '\n';
+  reason = encoding_problem(text, line_end);
+  if (!reason.empty()) return io_status::not_plain_text;
   // A UTF-8 byte-order mark that an editor put before the first record is
   // no part of it, as a carriage return before a line end is none.
   constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
   std::size_t start = std::string_view(text).starts_with(byte_order_mark) ? byte_order_mark.size() : 0;
   while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
+    std::size_t end = text.find(line_end, start);
     const bool last = end == std::string::npos;
     if (last) end = text.size();
     std::string rec = text.substr(start, end - start);
@@ -91,7 +131,7 @@ bool load_records(const std::filesystem::path& path, std::vector<std::string>& r
     records.push_back(std::move(rec));
     start = end + 1;
   }
-  return true;
+  return io_status::ok;
 }
 
 // The file-size limit of the process (`ulimit -f`) in bytes; kNoLimit
@@ -417,7 +457,7 @@ std::int32_t UnitTable::connect(std::int32_t unit, std::unique_ptr<Unit>& u, Ope
       return failed(io_status::cannot_open);
     // Every line is held in memory: a file of millions of lines (a stored
     // irregularity of a very long track) may not fit.
-    const bool loaded = naming_allocation_failure(
+    const std::int32_t loaded = naming_allocation_failure(
         [&] {
           std::error_code ec;
           const double bytes = static_cast<double>(std::filesystem::file_size(path, ec));
@@ -428,7 +468,7 @@ std::int32_t UnitTable::connect(std::int32_t unit, std::unique_ptr<Unit>& u, Ope
                  (ec ? std::string() : std::string(" (") + size + " of text, held in memory line by line)");
         },
         [&] { return load_records(path, u->text.records, reason); });
-    if (!loaded) return failed(io_status::cannot_open);
+    if (loaded != io_status::ok) return failed(loaded);
   } else {
     BinaryUnit& b = u->binary;
     const bool device = !missing && S_ISCHR(st.st_mode);

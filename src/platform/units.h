@@ -2,7 +2,10 @@
 //
 // Text (formatted) units are read and written record by record; a record is
 // one line, and a trailing carriage return of a line written on another system
-// is dropped, as is a UTF-8 byte-order mark at the start of the file. A
+// is dropped, as is a UTF-8 byte-order mark at the start of the file; a file
+// that holds no line feed but carriage returns has them as its line ends. A
+// text file saved as UTF-16 or UTF-32, or holding a NUL byte, is not opened
+// (status not_plain_text, with what it is as the reason). A
 // sequential write replaces everything after the current record.
 // Binary units are raw byte streams of little-endian 32-bit values without
 // record markers; opening one "unknown" or "old" never empties it, and a unit
@@ -67,6 +70,7 @@ inline constexpr std::int32_t bad_value = 5;         // a text where a number is
 inline constexpr std::int32_t not_connected = 9;     // read or positioning of a closed unit
 inline constexpr std::int32_t wrong_form = 10;       // text read on a binary unit or vice versa
 inline constexpr std::int32_t read_failed = 11;      // the file system refused a read
+inline constexpr std::int32_t not_plain_text = 12;   // saved as UTF-16 or UTF-32, or holding NUL bytes
 }  // namespace io_status
 
 class PlatformError : public std::runtime_error {
@@ -112,6 +116,10 @@ struct TextUnit {
   // The last read statement had no items (a list of count 0): it passed over
   // the line last_value_line, all of whose values it left unread.
   bool last_read_took_no_value = false;
+  // The line (1-based) of the first value that the last read statement with
+  // items met, whether it took it or not; 0 when it met none (the end of the
+  // file, or a read without items).
+  std::size_t first_value_line = 0;
 };
 
 // A binary unit: a byte stream with its current position.
@@ -230,7 +238,9 @@ class UnitTable {
     std::string name;
     std::int32_t status = io_status::ok;
     // Why an opening with status cannot_open failed, as the system gives
-    // it ("Permission denied", "Is a directory"); empty otherwise.
+    // it ("Permission denied", "Is a directory"), or what a file of status
+    // not_plain_text is ("saved as UTF-16 ...: save it as ASCII or UTF-8");
+    // empty otherwise.
     std::string reason;
   };
   const OpenAttempt* last_open(std::int32_t unit) const;

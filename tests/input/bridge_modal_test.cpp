@@ -479,11 +479,23 @@ TEST(BridgeModal, ModalFileErrors) {
       {"no shape record", head,
        progress_line(1, 1) +
            error_line(label, "modal/sub/a.txt: the displacement mode shapes after line 6 hold no record" + two_modes)},
-      // A record cut short is named as such, not as the end of the table.
+      // A record cut short is named as such, on its line, not as the end of
+      // the table.
       {"file ends inside a record of mode 2", head + "101 1 1 2 3 4 5 6\n101 2 1 2\n",
-       progress_line(1, 1) + error_line(label,
-                                        "modal/sub/a.txt (displacement mode shapes, mode 2): the file ends "
-                                        "after line 8 before this record is complete")},
+       error_line(label, "modal/sub/a.txt (displacement mode shapes): line 8 holds 4 values where a record takes 8, "
+                         "its node, its mode and six components: a value missing from it; the file ends before the "
+                         "rest")},
+      // A record a value short would take the first value of the next
+      // record's line and lose that record: the stop names the short line.
+      {"a record a value short, before another", head + "101 1 1 2 3 4 5\n101 2 1 1 1 1 1 1\n",
+       error_line(label, "modal/sub/a.txt (displacement mode shapes): line 7 holds 7 values where a record takes 8, "
+                         "its node, its mode and six components: a value missing from it; its read took the rest "
+                         "from line 8 and left 7 more numbers there, the record of that line, which no read takes")},
+      {"the last record a value short, before a line of text",
+       head + "101 1 1 2 3 4 5 6\n101 2 1 1 1 1 1\nStress resultants\n",
+       error_line(label, "modal/sub/a.txt (displacement mode shapes): line 8 holds 7 values where a record takes 8, "
+                         "its node, its mode and six components: a value missing from it; its read ran on to line 9 "
+                         "for the rest, where \"Stress\" is no number")},
       {"a shape value that is not a number in the last mode", head + "101 1 1 2 3 4 5 6\n101 2 1 1 1 1 l 1\n",
        error_line(label, "modal/sub/a.txt line 8 (displacement mode shapes): bad value \"l\", not a number")},
       // 0 is a rigid-body mode; below it the modal damping would change sign.
@@ -588,6 +600,10 @@ TEST(BridgeModal, EveryModeOfAModalFileListsTheSameNodes) {
   const Case cases[] = {
       {"every mode lists both nodes, in any order",
        "101 1 0 1 0 0 0 0\n102 1 0 2 0 0 0 0\n102 2 0 0 0 0 0 0\n101 2 0 0 1 0 0 0\n101 3 1 0 0 0 0 0\n"
+       "102 3 0 0 0 0 0 0\n",
+       ""},
+      {"a record wrapped over two lines",
+       "101 1 0 1 0\n0 0 0\n102 1 0 2 0 0 0 0\n101 2 0 0 1 0 0 0\n102 2 0 0 0 0 0 0\n101 3 1 0 0 0 0 0\n"
        "102 3 0 0 0 0 0 0\n",
        ""},
       {"a record lost from mode 1",

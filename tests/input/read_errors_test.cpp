@@ -274,6 +274,89 @@ TEST(RecordEndsItsLine, ACommentMayFollowItsValuesAndANumberMayNot) {
   EXPECT_EQ(t.console(), "");
 }
 
+// A table of rows that the files write one a line (counted_rows), read by
+// one statement: a row that is short or long is named on its own line, not
+// where the values that it shifted run out; a row wrapped over lines, lines
+// of whole rows and a table written in a stream of another width read as
+// the free-format rule reads them. A list wrapped over lines whose values run
+// into the next record's first line is named as such: its lines, the values
+// they hold and the line that holds fewer than the others.
+TEST(RecordEndsItsLine, ARowOrAWrappedListIsNamedWhereItIsShortOrLong) {
+  const std::string label = "\\case.dat";
+  const std::string missing = ", and the rows around it stand one a line: a value missing from it (the reads would "
+                              "take the rest of the row from the next line, shifting every row after it)";
+  const std::string too_many = ", and the rows around it stand one a line: a value too many on it (the reads would "
+                               "take it for the next row's first, shifting every row after it)";
+  const auto lowered = [](int count) {
+    return "after the last value that the count " + std::to_string(count) +
+           " asks for: a count lower than the values given, or values left in place when the count was changed";
+  };
+  const std::string more = "; a text after the values must begin with a letter or \"!\"";
+  const struct {
+    const char* what;
+    bool rows;  // `count` rows of four values; otherwise a list of `count` values
+    std::int64_t count;
+    const char* table;  // after a title line
+    std::string detail;  // empty: the record reads
+  } cases[] = {
+      {"rows one a line", true, 3, "1 0 0 0\n2 1 0 0\n3 2 0 0\n9 9 9 9\n", ""},
+      {"a row over two lines", true, 3, "1 0\n0 0\n2 1 0 0\n3 2 0 0\n", ""},
+      {"two rows on a line", true, 3, "1 0 0 0 2 1 0 0\n3 2 0 0\n", ""},
+      {"a stream of five values a line", true, 3, "1 0 0 0 2\n1 0 0 3\n2 0 0\n", ""},
+      {"a short row", true, 3, "1 0 0 0\n2 1 0\n3 2 0 0\n9 9 9 9\n",
+       "case.dat (node 2 of 3; count on line 1): line 3 holds 3 values where each node takes 4" + missing},
+      {"a long row", true, 3, "1 0 0 0\n2 1 0 0 7\n3 2 0 0\n",
+       "case.dat (node 2 of 3; count on line 1): line 3 holds 5 values where each node takes 4" + too_many},
+      {"a short row and a long one that make up for it", true, 5, "1 0 0 0\n2 1 0\n0 3 2 0 0\n4 0 0 0\n5 0 0 0\n",
+       "case.dat (node 2 of 5; count on line 1): line 3 holds 3 values where each node takes 4" + missing},
+      {"a short last row at the end of the file", true, 3, "1 0 0 0\n2 1 0 0\n3 2 0\n",
+       "case.dat (node 3 of 3; count on line 1): line 4 holds 3 values where each node takes 4" + missing},
+      {"a short last row before a line of text", true, 3, "1 0 0 0\n2 1 0 0\n3 2 0\nend of the nodes\n",
+       "case.dat (node 3 of 3; count on line 1): line 4 holds 3 values where each node takes 4" + missing},
+      {"rows that run on into the first line after them", true, 3, "1 0 0 0\n2 1 0 0\n9 9 9 9 9 9 9 9 9 9 9\n",
+       "case.dat (node 1 to 3; count on line 1): lines 2 to 3 hold 2 of its 3 nodes, and the read took the rest, 4 "
+       "values, from line 4, the first line after them, leaving 7 more numbers there that no read takes: a node "
+       "missing from lines 2 to 3, or a count higher than the nodes given"},
+      {"a list a value short, before a line of text", false, 4, "1 2 3\nend of the list\n",
+       "case.dat (value 4 of 4; count on line 1): line 2 holds 3 values of the record, and the read went on to line "
+       "3 for the rest, where \"end\" is no number: a value missing from line 2, or a count higher than the values "
+       "given"},
+      {"a list over lines of four", false, 12, "1 2 3 4\n5 6 7 8\n9 10 11 12\n20 21 22 23\n", ""},
+      {"a list a value short, that runs into the next line", false, 12, "1 2 3 4\n5 6 7\n8 9 10 11\n20 21 22 23\n",
+       "case.dat (value 1 to 12; count on line 1): lines 2 to 4 hold 11 of its 12 values, and the read took the rest, "
+       "1 value, from line 5, the first line after them, leaving 3 more numbers there that no read takes: a value "
+       "missing from lines 2 to 4 (line 3 holds 3 values where the record's other lines hold 4), or a count higher "
+       "than the values given"},
+      {"a list whose count was lowered", false, 10, "1 2 3 4\n5 6 7 8\n9 10 11 12\n",
+       "case.dat (value 1 to 10; count on line 1): line 4 holds 2 more numbers " + lowered(10) + more},
+      {"a list with a line a value longer", false, 12, "1 2 3 4\n5 6 7 8 9\n10 11 12 13\n",
+       "case.dat (value 1 to 12; count on line 1): line 4 holds 1 more number " + lowered(12) +
+           " (line 3 holds 5 values where the record's other lines hold 4)" + more},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TestContext t;
+    test::write_file(t.dir / "case.dat", std::string("title\n") + c.table);
+    const std::int32_t unit = 9;
+    ASSERT_EQ(t->units.open(unit, "case.dat", OpenMode::old, UnitForm::text), 0);
+    std::string title;
+    read_text_record(t->units, unit, title, 80);
+    float v[20] = {};
+    const CountedRecord record = c.rows ? counted_rows("node", c.count, 1, 4) : counted("value", c.count, 1);
+    const auto read = [&] {
+      read_record(*t, label, unit, {std::span<float>(v, static_cast<std::size_t>(c.rows ? 4 * c.count : c.count))},
+                  record);
+    };
+    if (c.detail.empty()) {
+      read();
+      EXPECT_EQ(t.console(), "");
+      continue;
+    }
+    EXPECT_EQ(test::expect_stop(read), exit_error);
+    EXPECT_EQ(t.console(), test::data_error_line(label, c.detail));
+  }
+}
+
 // Every input file refuses a record that leaves numbers on its line, through
 // the one read of a whole record: the shipped example with one line changed,
 // run until it stops at start-up naming the record and the line. Among them
@@ -342,6 +425,64 @@ TEST(RecordEndsItsLine, EveryInputFileStopsAtNumbersLeftOnARecordsLine) {
       // Without a text of its own, the line gets a value more.
       edited += (++n == c.line ? (c.text ? std::string(c.text) : line + " 0.5") : line) + "\n";
     test::write_file(t.dir / c.file, edited);
+    EXPECT_EQ(run_program(*t), exit_error);
+    EXPECT_NE(t.console().find("\n " + c.detail + "\n"), std::string::npos) << t.console();
+  }
+}
+
+// The shipped example with one line a value short (or long), or one file
+// saved in another encoding: the stop names the line that is short, or the
+// encoding, rather than the place where the values that it shifted ran out.
+TEST(StopsForBadInput, NameTheLineThatIsShortAndAFileInAnotherEncoding) {
+  namespace fs = std::filesystem;
+  const std::string vehicles = "input/Modal_Substructure_Vehicletypes.dat";
+  const std::string missing = ", and the rows around it stand one a line: a value missing from it (the reads would "
+                              "take the rest of the row from the next line, shifting every row after it)";
+  const struct {
+    std::string file;   // in the case directory
+    std::size_t line;   // the line that loses its last value; 0: the file saved as UTF-16
+    std::string detail;
+    const char* added = nullptr;  // a value that the line gains in place of losing one
+  } cases[] = {
+      {vehicles, 32,
+       vehicles + " (mode shape row 2 of 512, type 1; count on line 2): line 32 holds 5 values where each mode shape "
+                  "row takes 6" + missing},
+      {vehicles, 6,
+       vehicles + " (node 4 of 16, type 1; count on line 2): line 6 holds 3 values where each node takes 4" + missing},
+      {vehicles, 6,
+       vehicles + " (node 4 of 16, type 1; count on line 2): line 6 holds 5 values where each node takes 4, and the "
+                  "rows around it stand one a line: a value too many on it (the reads would take it for the next "
+                  "row's first, shifting every row after it)",
+       " 0.0"},
+      {vehicles, 24,
+       vehicles + " (frequency 1 to 32, type 1; count on line 2): lines 23 to 26 hold 31 of its 32 values, and the "
+                  "read took the rest, 1 value, from line 27, the first line after them, leaving 7 more numbers there "
+                  "that no read takes: a value missing from lines 23 to 26 (line 24 holds 7 values where the "
+                  "record's other lines hold 8), or a count higher than the values given"},
+      {"input/Girder32m_Modes.out", 41,
+       "input/Girder32m_Modes.out (displacement mode shapes): line 41 holds 7 values where a record takes 8, its node, "
+       "its mode and six components: a value missing from it; its read took the rest from line 42 and left 7 more "
+       "numbers there, the record of that line, which no read takes"},
+      {"input/VehicleOrganization.dat", 0,
+       "input/VehicleOrganization.dat: saved as UTF-16 (it begins with the byte-order mark FF FE): save it as ASCII "
+       "or UTF-8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file + " line " + std::to_string(c.line));
+    test::TestContext t;
+    fs::copy(fs::path(TRAINBRIDGE_SOURCE_DIR) / "examples/case", t.dir.path(), fs::copy_options::recursive);
+    std::istringstream in(test::read_file(t.dir / c.file));
+    std::string edited;
+    std::size_t n = 0;
+    for (std::string line; std::getline(in, line);) {
+      if (++n == c.line) c.added ? line += c.added : line.erase(line.find_last_of(' '));
+      if (c.line > 0) {
+        edited += line + "\n";
+        continue;
+      }
+      for (const char ch : line + "\r\n") edited += std::string{ch, '\0'};
+    }
+    test::write_file(t.dir / c.file, c.line > 0 ? edited : "\xFF\xFE" + edited);
     EXPECT_EQ(run_program(*t), exit_error);
     EXPECT_NE(t.console().find("\n " + c.detail + "\n"), std::string::npos) << t.console();
   }

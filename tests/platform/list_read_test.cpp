@@ -160,9 +160,10 @@ TEST_F(ListReadTest, ARefusedValueShowsBytesThatDoNotPrintEscaped) {
       {"a\\b", "a\\b"},
       {std::string(30, '7') + "\x01\x02\x03", std::string(30, '7') + "\\x01..."},
   };
-  std::string file;
-  for (const auto& c : cases) file += "1 " + c.value + "\n";
-  load(file);
+  // A file with a NUL byte is not opened (UnitsTest); the records are set
+  // as a unit would hold them.
+  load("");
+  for (const auto& c : cases) units.text(7)->records.push_back("1 " + c.value);
   for (const auto& c : cases) {
     std::int32_t a = 0, b = 0;
     EXPECT_EQ(read_list(units, 7, {a, b}), io_status::bad_value) << c.echo;

@@ -58,6 +58,56 @@ TEST_F(UnitsTest, AByteOrderMarkAtTheStartOfAFileIsSkipped) {
   }
 }
 
+// A text file saved as UTF-16 or UTF-32, or holding a NUL byte, is not
+// opened: the reason says what it is, where a read would stop at its first
+// bytes as a bad value or never find a marker line. Lines that end in CR
+// alone are read as lines when the file holds no LF; in a file of LF line
+// ends a CR within a line stays the line's.
+TEST_F(UnitsTest, AFileInAnotherEncodingIsNamedAndCrAloneEndsTheLines) {
+  const auto utf16 = [](std::string_view ascii, bool big_endian) {
+    std::string out;
+    for (const char c : ascii) out += big_endian ? std::string{'\0', c} : std::string{c, '\0'};
+    return out;
+  };
+  const std::string advice = ": save it as ASCII or UTF-8";
+  const struct {
+    const char* what;
+    std::string content;
+    std::string reason;  // empty: the file opens with `records`
+    std::vector<std::string> records;
+  } cases[] = {
+      {"UTF-16, little-endian", "\xFF\xFE" + utf16(" 1 3\r\n", false),
+       "saved as UTF-16 (it begins with the byte-order mark FF FE)" + advice, {}},
+      {"UTF-16, big-endian", "\xFE\xFF" + utf16(" 1 3\n", true),
+       "saved as UTF-16 (it begins with the byte-order mark FE FF)" + advice, {}},
+      {"UTF-32", std::string("\xFF\xFE\0\0" "1\0\0\0", 8),
+       "saved as UTF-32 (it begins with a byte-order mark)" + advice, {}},
+      {"UTF-16 without its mark", utf16("  1 3  fleets\n  3\n", false),
+       "saved as UTF-16 (NUL bytes between its characters)" + advice, {}},
+      {"a NUL byte in a line", std::string("1 2\n3 4\n5\0 6\n", 11),
+       "holds a NUL byte on line 3, which no text file holds (a damaged file, or one that is not text)" + advice, {}},
+      {"CR alone", "1 2\r3\r\r4\r", "", {"1 2", "3", "", "4"}},
+      {"CR alone, no CR at the end", "1 2\r3", "", {"1 2", "3"}},
+      {"CR LF", "1 2\r\n3\r\n", "", {"1 2", "3"}},
+      {"a CR within a line of a file of LF line ends", "1\r2\n3\n", "", {"1\r2", "3"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::write_file(dir / "enc.dat", c.content);
+    const std::int32_t status = units.open(4, "enc.dat", OpenMode::old, UnitForm::text);
+    if (c.reason.empty()) {
+      ASSERT_EQ(status, io_status::ok);
+      EXPECT_EQ(units.text(4)->records, c.records);
+      units.close(4);
+      continue;
+    }
+    EXPECT_EQ(status, io_status::not_plain_text);
+    EXPECT_FALSE(units.is_open(4));
+    ASSERT_NE(units.last_open(4), nullptr);
+    EXPECT_EQ(units.last_open(4)->reason, c.reason);
+  }
+}
+
 TEST_F(UnitsTest, ReplaceStartsFromAnEmptyFileWhetherOrNotOneExisted) {
   for (UnitForm form : {UnitForm::binary, UnitForm::text}) {
     SCOPED_TRACE(form == UnitForm::binary ? "binary" : "text");

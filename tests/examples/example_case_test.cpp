@@ -77,6 +77,19 @@ struct ExampleRun {
   }
 
   void set_method(std::int32_t method) { replace_first_value("SolutionParameters.dat", std::to_string(method)); }
+  // Records 2 and 3 of "SolutionParameters.dat": the time step and the
+  // output interval in steps.
+  void set_time_step(double dt, int output_interval) {
+    std::istringstream in(test::read_file(input / "SolutionParameters.dat"));
+    std::string out;
+    int n = 0;
+    for (std::string l; std::getline(in, l); ++n)
+      out += (n == 1   ? std::to_string(dt) + "  time step"
+              : n == 2 ? std::to_string(output_interval) + "  output"
+                       : l) +
+             "\n";
+    test::write_file(input / "SolutionParameters.dat", out);
+  }
   void set_contact_option(std::int32_t option) {
     std::string s = test::read_file(input / "SolutionParameters.dat");
     std::vector<std::string> lines;
@@ -994,14 +1007,7 @@ TEST(ExampleCase, ATrainBrakedToRestSlowsAndStandsWithSteadyWheelForces) {
   auto braked = [](std::int32_t scheme, float dt, Braked& b) {
     ExampleRun r(scheme, 30.0f, -100.0f);
     test::write_file(r.input / "VehicleOrganization.dat", "1 1\n1\n1\n1 1\n1 1 30.0 -2.0 -100.0 -3.0 0.0\n");
-    const int every = static_cast<int>(std::lround(2.0E-3 / dt));  // an output every 2 ms
-    std::string s = test::read_file(r.input / "SolutionParameters.dat");
-    std::istringstream in(s);
-    std::string out;
-    int n = 0;
-    for (std::string l; std::getline(in, l); ++n)
-      out += (n == 1 ? std::to_string(dt) + "  time step" : n == 2 ? std::to_string(every) + "  output" : l) + "\n";
-    test::write_file(r.input / "SolutionParameters.dat", out);
+    r.set_time_step(dt, static_cast<int>(std::lround(2.0E-3 / dt)));  // an output every 2 ms
     ASSERT_EQ(r.run(), 0);
     const std::string console = r.t.console();
     const std::size_t line = console.find("train 1 came to rest at ");
@@ -1059,13 +1065,7 @@ TEST(ExampleCase, ATrainBelowItsSchemesCreepFloorIsToldTheTimeStepThatFollowsThe
   };
   auto crawl = [](std::int32_t scheme, double dt, Run& out) {
     ExampleRun r(scheme, 30.0f, -100.0f);
-    std::string s = test::read_file(r.input / "SolutionParameters.dat");
-    std::istringstream in(s);
-    std::string text;
-    int n = 0;
-    for (std::string l; std::getline(in, l); ++n)
-      text += (n == 1 ? std::to_string(dt) + "  time step" : n == 2 ? "1  output" : l) + "\n";
-    test::write_file(r.input / "SolutionParameters.dat", text);
+    r.set_time_step(dt, 1);
     ASSERT_EQ(r.run(), 0);
     out.console = r.t.console();
     const test::SeriesFile wheels = r.series("Res_DerailmentFactor_Vehicles.bin");

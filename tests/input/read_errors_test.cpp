@@ -18,6 +18,19 @@
 namespace tb {
 namespace {
 
+// A read that reads (detail empty: nothing on the console) or stops with the
+// data-error line of `label` and its detail.
+template <class Read>
+void expect_read_or_stop(test::TestContext& t, Read&& read, std::string_view label, const std::string& detail) {
+  if (detail.empty()) {
+    read();
+    EXPECT_EQ(t.console(), "");
+    return;
+  }
+  EXPECT_EQ(test::expect_stop(read), exit_error);
+  EXPECT_EQ(t.console(), test::data_error_line(label, detail));
+}
+
 TEST(CheckReadStatus, StatusClasses) {
   // Every status that stops prints the label's line and then the line that
   // names the file, here a unit that was never opened: the label's file.
@@ -258,13 +271,7 @@ TEST(RecordEndsItsLine, ACommentMayFollowItsValuesAndANumberMayNot) {
     ASSERT_EQ(t->units.open(unit, "case.dat", OpenMode::old, UnitForm::text), 0);
     std::int32_t v[3] = {};
     const auto read = [&] { read_record(*t, label, unit, {std::span<std::int32_t>(v)}, "scale"); };
-    if (c.detail.empty()) {
-      read();
-      EXPECT_EQ(t.console(), "");
-      continue;
-    }
-    EXPECT_EQ(test::expect_stop(read), exit_error);
-    EXPECT_EQ(t.console(), test::data_error_line(label, c.detail));
+    expect_read_or_stop(t, read, label, c.detail);
   }
   // A title line that a read of no values passes over may hold numbers.
   test::TestContext t;
@@ -347,13 +354,7 @@ TEST(RecordEndsItsLine, ARowOrAWrappedListIsNamedWhereItIsShortOrLong) {
       read_record(*t, label, unit, {std::span<float>(v, static_cast<std::size_t>(c.rows ? 4 * c.count : c.count))},
                   record);
     };
-    if (c.detail.empty()) {
-      read();
-      EXPECT_EQ(t.console(), "");
-      continue;
-    }
-    EXPECT_EQ(test::expect_stop(read), exit_error);
-    EXPECT_EQ(t.console(), test::data_error_line(label, c.detail));
+    expect_read_or_stop(t, read, label, c.detail);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -143,6 +144,19 @@ struct StartUpCase {
   std::string console;
 };
 
+// The plan's start-up lines of each case, on the fixture's track (reversed
+// where the case says so) with its bridge.
+void expect_start_up_lines(std::span<const StartUpCase> cases) {
+  for (const StartUpCase& k : cases) {
+    test::IntegrationModel m(k.reversed ? 100.0f : 0.0f, k.reversed ? 0.0f : 100.0f);
+    RunContext& c = *m.t;
+    put_bridge_on_track(c);
+    k.edit(c);
+    plan_speed_stages(c);
+    EXPECT_EQ(m.t.console(), k.console) << k.what;
+  }
+}
+
 struct StartUpLines {
   const char* what;
   bool reversed;
@@ -256,14 +270,7 @@ TEST(StagePlan, WheelsStartingOnIrregularityAndBrakesThatNeverActAreNamedAtStart
               "the brake never acts in the stage; the run goes on with it.\n"},
       {"a deceleration, which acts from the stage's start", false, brake(-1.0f, 3.0f), ""},
   };
-  for (const auto& k : cases) {
-    test::IntegrationModel m(k.reversed ? 100.0f : 0.0f, k.reversed ? 0.0f : 100.0f);
-    RunContext& c = *m.t;
-    put_bridge_on_track(c);
-    k.edit(c);
-    plan_speed_stages(c);
-    EXPECT_EQ(m.t.console(), k.console) << k.what;
-  }
+  expect_start_up_lines(cases);
 }
 
 // Tabulated external forces against the fixture's stage of 2.18 s: a table
@@ -319,14 +326,7 @@ TEST(StagePlan, AForceTableThatTheStagesTakeLittleOrNothingOfIsNamedAtStartUp) {
        warning + "1, table): points from 1000 to 2000 s, beginning at or beyond " + end +
            ": the force never acts; probably milliseconds, 1 to 2 s" + goes_on},
   };
-  for (const auto& k : cases) {
-    test::IntegrationModel m;
-    RunContext& c = *m.t;
-    put_bridge_on_track(c);
-    k.edit(c);
-    plan_speed_stages(c);
-    EXPECT_EQ(m.t.console(), k.console) << k.what;
-  }
+  expect_start_up_lines(cases);
 }
 
 // The fixture's stage of 2.18 s with turbulence of a field whose samples lie

@@ -70,6 +70,16 @@ TEST(TrainRestWatch, NamesATrainThatABrakeStoppedOnItsTrackWithWhereAndWhen) {
   }
 }
 
+// The fixture's track with a bridge from 40 to 60 m, its train under the
+// shoe brake.
+void put_bridge_and_shoe_brake(RunContext& x) {
+  x.track.interface_node_track.resize(2);
+  x.track.interface_node_track.fill(1);
+  x.bridge.node_coordinates(1, 1) = 40.0f;
+  x.bridge.node_coordinates(2, 1) = 60.0f;
+  x.trains.brake_setting(1, 1) = 100.0f;
+}
+
 // A train that a brake slowed by less than to a tenth of its stage speed is
 // named when its last wheel has not left the bridge (interface nodes at 40
 // and 60 m) at the stage's end; one line per train, and none for a train
@@ -104,11 +114,7 @@ TEST(TrainRestWatch, NamesATrainThatABrakeSlowedBeforeItsLastWheelLeftTheBridge)
   for (const auto& c : cases) {
     test::IntegrationModel m(c.reversed ? 100.0f : 0.0f, c.reversed ? 0.0f : 100.0f);
     RunContext& x = *m.t;
-    x.track.interface_node_track.resize(2);
-    x.track.interface_node_track.fill(1);
-    x.bridge.node_coordinates(1, 1) = 40.0f;
-    x.bridge.node_coordinates(2, 1) = 60.0f;
-    x.trains.brake_setting(1, 1) = 100.0f;
+    put_bridge_and_shoe_brake(x);
     EXPECT_EQ(watched_stage_end(m, c.speeds, c.wheels), c.console) << c.what;
   }
 }
@@ -148,11 +154,7 @@ TEST(TrainRestWatch, ATrainThatItsRunOutKeepsOnTheBridgeIsNotNamed) {
   for (const auto& c : cases) {
     test::IntegrationModel m(c.reversed ? 100.0f : 0.0f, c.reversed ? 0.0f : 100.0f);
     RunContext& x = *m.t;
-    x.track.interface_node_track.resize(2);
-    x.track.interface_node_track.fill(1);
-    x.bridge.node_coordinates(1, 1) = 40.0f;
-    x.bridge.node_coordinates(2, 1) = 60.0f;
-    x.trains.brake_setting(1, 1) = 100.0f;
+    put_bridge_and_shoe_brake(x);
     x.trains.train_run_out(1, 1) = c.run_out;
     x.layout.wheelset_start_position(1, 1, 1) = c.start[0];
     x.layout.wheelset_start_position(1, 1, 2) = c.start[1];
